@@ -1,0 +1,146 @@
+#include "common/FileHelpers.h"
+#include "common/HeaderText.h"
+#include "common/PathSeparator.h"
+#include "common/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace peldora {
+
+namespace {
+
+// Replaces "/" by the separator so addresses and paths split alike.
+QString NativeSeparators(QString path) {
+    path.replace(u'/', QChar(kPathSep));
+    return path;
+}
+
+QString LastSegment(const QString& path) {
+    const QString native = NativeSeparators(path);
+    return TrimSpaces(native.mid(native.lastIndexOf(QChar(kPathSep)) + 1));
+}
+
+} // namespace
+
+QString SanitizeFileName(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': case u'/': case u':': case u'*': case u'?': case u'"':
+        case u'<': case u'>': case u'|': case u'\r': case u'\n': case u'\0':
+            continue;
+        default:
+            out.append(c);
+        }
+    }
+    qsizetype begin = 0;
+    qsizetype end = out.size();
+    while (begin < end && out.at(begin) == u'.') ++begin;
+    while (end > begin && out.at(end - 1) == u'.') --end;
+    return LeftBytesAnsi(out.mid(begin, end - begin), 200);
+}
+
+QString RemoveLineBreaks(const QString& text) {
+    QString out = text;
+    out.remove(u'\r');
+    out.remove(u'\n');
+    out.remove(QChar(u'\0'));
+    return out;
+}
+
+QString FileNameFromAddress(const QString& address, bool stripExtension) {
+    QString name = LastSegment(address);
+    if (stripExtension) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot >= 0) name = TrimSpaces(name.left(dot));
+    }
+    return name;
+}
+
+std::pair<QString, QString> SplitNameAndExtension(const QString& path) {
+    const QString file = LastSegment(path);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    if (dot < 0) return {QString(), file};
+    const QString ext = file.mid(dot + 1);
+    if (ext.size() >= 7) return {QString(), file};
+    return {TrimSpaces(ext), TrimSpaces(file.left(dot))};
+}
+
+bool FileExists(const QString& path) {
+    QString p = TrimSpaces(path);
+    if (p.startsWith(QStringLiteral("file:///"), Qt::CaseInsensitive)) {
+        p = p.mid(8);
+        // Without drive letters the third slash of the address is the root of the path.
+        if (kPathSep == u'/') p.prepend(u'/');
+    }
+    p = NativeSeparators(p);
+    if (p.isEmpty() || p.contains(QChar(u'\0'))) return false;
+    const QFileInfo info(p);
+    return info.exists() && !info.isDir();
+}
+
+bool FolderExists(const QString& path) {
+    if (path.toUpper() == QStringLiteral("A:") + QChar(kPathSep)) return true;
+    if (TrimSpaces(path).isEmpty() || path.contains(QChar(u'\0'))) return false;
+    return QFileInfo(path).isDir();
+}
+
+QString CreateFolderPath(const QString& path, const FolderNameError& reportError) {
+    const QString sep = PathSepText();
+    const QStringList pieces = path.split(QChar(kPathSep));
+    QString result;
+    qsizetype first;
+    if (path.startsWith(sep + sep)) {
+        if (pieces.size() < 3 || pieces.at(2).isEmpty()) {
+            if (reportError) reportError(kBadFolderNameMessage);
+            return {};
+        }
+        result = sep + sep + pieces.at(2);
+        first = 3;
+    } else {
+        result = pieces.value(0);
+        first = 1;
+    }
+    for (qsizetype i = first; i < pieces.size(); ++i) {
+        if (pieces.at(i).isEmpty()) break;
+        const QString piece = SanitizeFileName(pieces.at(i));
+        if (piece.isEmpty()) {
+            if (reportError) reportError(kBadFolderNameMessage);
+            break;
+        }
+        result += sep + piece;
+        if (!FolderExists(result)) QDir().mkdir(result);
+    }
+    if (!result.isEmpty() && FolderExists(result)) return result;
+    return {};
+}
+
+QString UniqueNumberedPath(const QString& path) {
+    if (!FileExists(path)) return path;
+    const qsizetype lastSep = path.lastIndexOf(QChar(kPathSep));
+    if (lastSep < 0) return path;
+    const QString dir = path.left(lastSep + 1);
+    const QString file = path.mid(lastSep + 1);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    QString base = dot < 0 ? file : file.left(dot);
+    const QString ext = dot < 0 ? QString() : file.mid(dot + 1);
+    if (base.size() > 100) base.truncate(100);
+    // A name that already carries a counter, "paper[0003]", is numbered again from its stem.
+    if (base.endsWith(u']')) {
+        const qsizetype open = base.lastIndexOf(u'[');
+        if (open >= 0) {
+            bool isNumber = false;
+            base.mid(open + 1, base.size() - open - 2).toLongLong(&isNumber);
+            if (isNumber) base.truncate(open);
+        }
+    }
+    const QString dotExt = ext.isEmpty() ? QString() : QStringLiteral(".") + ext;
+    QString candidate = dir + base + dotExt;
+    for (qint64 n = 1; FileExists(candidate); ++n)
+        candidate = dir + base + QStringLiteral("[%1]").arg(n, 4, 10, QChar(u'0')) + dotExt;
+    return candidate;
+}
+
+} // namespace peldora
