@@ -1,4 +1,5 @@
 #include "common/FileHelpers.h"
+#include "common/FolderFile.h"
 #include "common/HeaderText.h"
 #include "common/PathSeparator.h"
 #include "common/Text.h"
@@ -148,7 +149,10 @@ QString CreateFolderPath(const QString& path, const FolderNameError& reportError
     return {};
 }
 
-QString UniqueNumberedPath(const QString& path) {
+QString UniqueNumberedPath(const QString& path, const std::function<bool(const QString&)>& taken) {
+    const auto FileExists = [&taken](const QString& p) {
+        return NameTaken(LocalFilePath(p)) || (taken && taken(p));
+    };
     if (!FileExists(path)) return path;
     const qsizetype lastSep = path.lastIndexOf(QChar(kPathSep));
     if (lastSep < 0) return path;

@@ -40,8 +40,11 @@ using FolderNameError = std::function<void(const QString& message)>;
 // (without a trailing separator, with cleaned piece names), or the empty text.
 QString CreateFolderPath(const QString& path, const FolderNameError& reportError);
 
-// The path itself when no file has that name, else the first free "name[0001].ext" variant.
-QString UniqueNumberedPath(const QString& path);
+// The path itself when nothing has that name, else the first free "name[0001].ext" variant. A
+// name counts as taken when anything is there, a link too (dangling or not), or when `taken`
+// (when given) says so.
+QString UniqueNumberedPath(const QString& path,
+                           const std::function<bool(const QString&)>& taken = {});
 
 inline const QString kBadFolderNameMessage = QStringLiteral("文件夹名称有误！不能创建文件夹！");
 
