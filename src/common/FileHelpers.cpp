@@ -136,7 +136,9 @@ QString CreateFolderPath(const QString& path, const FolderNameError& reportError
         first = 1;
     }
     for (qsizetype i = first; i < pieces.size(); ++i) {
-        if (pieces.at(i).isEmpty()) break;
+        // A doubled separator is read as one and a trailing one changes nothing: the folder
+        // made is the folder typed, never its parent.
+        if (pieces.at(i).isEmpty()) continue;
         const QString piece = SanitizeFileName(pieces.at(i));
         if (piece.isEmpty()) {
             if (reportError) reportError(kBadFolderNameMessage);

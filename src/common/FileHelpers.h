@@ -37,7 +37,8 @@ bool FolderExists(const QString& path);
 using FolderNameError = std::function<void(const QString& message)>;
 
 // Creates every missing folder along the path and returns the path that exists afterwards
-// (without a trailing separator, with cleaned piece names), or the empty text.
+// (without a trailing separator, with cleaned piece names), or the empty text. Doubled
+// separators inside the path count as one.
 QString CreateFolderPath(const QString& path, const FolderNameError& reportError);
 
 // The path itself when nothing has that name, else the first free "name[0001].ext" variant. A
