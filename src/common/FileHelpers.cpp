@@ -1,4 +1,5 @@
 #include "common/FileHelpers.h"
+#include "common/FolderFile.h"
 #include "common/HeaderText.h"
 #include "common/PathSeparator.h"
 #include "common/Text.h"
@@ -135,7 +136,9 @@ QString CreateFolderPath(const QString& path, const FolderNameError& reportError
         first = 1;
     }
     for (qsizetype i = first; i < pieces.size(); ++i) {
-        if (pieces.at(i).isEmpty()) break;
+        // A doubled separator is read as one and a trailing one changes nothing: the folder
+        // made is the folder typed, never its parent.
+        if (pieces.at(i).isEmpty()) continue;
         const QString piece = SanitizeFileName(pieces.at(i));
         if (piece.isEmpty()) {
             if (reportError) reportError(kBadFolderNameMessage);
@@ -148,7 +151,10 @@ QString CreateFolderPath(const QString& path, const FolderNameError& reportError
     return {};
 }
 
-QString UniqueNumberedPath(const QString& path) {
+QString UniqueNumberedPath(const QString& path, const std::function<bool(const QString&)>& taken) {
+    const auto FileExists = [&taken](const QString& p) {
+        return NameTaken(LocalFilePath(p)) || (taken && taken(p));
+    };
     if (!FileExists(path)) return path;
     const qsizetype lastSep = path.lastIndexOf(QChar(kPathSep));
     if (lastSep < 0) return path;

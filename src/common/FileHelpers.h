@@ -37,11 +37,15 @@ bool FolderExists(const QString& path);
 using FolderNameError = std::function<void(const QString& message)>;
 
 // Creates every missing folder along the path and returns the path that exists afterwards
-// (without a trailing separator, with cleaned piece names), or the empty text.
+// (without a trailing separator, with cleaned piece names), or the empty text. Doubled
+// separators inside the path count as one.
 QString CreateFolderPath(const QString& path, const FolderNameError& reportError);
 
-// The path itself when no file has that name, else the first free "name[0001].ext" variant.
-QString UniqueNumberedPath(const QString& path);
+// The path itself when nothing has that name, else the first free "name[0001].ext" variant. A
+// name counts as taken when anything is there, a link too (dangling or not), or when `taken`
+// (when given) says so.
+QString UniqueNumberedPath(const QString& path,
+                           const std::function<bool(const QString&)>& taken = {});
 
 inline const QString kBadFolderNameMessage = QStringLiteral("文件夹名称有误！不能创建文件夹！");
 

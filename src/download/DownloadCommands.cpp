@@ -3,6 +3,7 @@
 #include "common/FileHelpers.h"
 #include "common/Text.h"
 #include "download/DownloadList.h"
+#include "download/OwnFiles.h"
 #include "platform/Dialogs.h"
 
 #include <QFile>
@@ -14,12 +15,6 @@
 namespace peldora {
 
 namespace {
-
-// Removes the row's file as its columns name it now; a file that cannot be removed stays.
-void DeleteRowFile(const DownloadList& list, int row) {
-    const QString path = list.RowFilePath(row);
-    if (!path.isEmpty() && FileExists(path)) QFile::remove(LocalFilePath(path));
-}
 
 std::optional<double> Number(const QString& text) {
     bool ok = false;
@@ -49,12 +44,14 @@ QString 对调url(const QString& key) {
 
 void 重置下载项(DownloadList& list, int row, bool anyTypeToPlaceholder) {
     if (!list.isValidRow(row)) return;
-    DeleteRowFile(list, row);
+    // Only the file this program wrote for the row goes, and only while it is as written: a
+    // file of the user's under the row's name (one "跳过" kept, one an attempt that failed
+    // never reached) stays.
+    DeleteOwnFile(list, row);
     list.setStatus(row, RowStatus::Waiting);
     if (anyTypeToPlaceholder || IsHtmType(list.text(row, ColType)))
         list.setText(row, ColType, QStringLiteral("xxx"));
     for (int column : {ColSize, ColReceived, ColPercent}) list.setText(row, column, QString());
-    DeleteRowFile(list, row);
     // Keys are unique: a rotation that another row already holds leaves the key as it is.
     list.setKey(row, 对调url(list.key(row)));
 }

@@ -172,6 +172,15 @@ void DownloadList::setText(int r, int column, const QString& value) {
     emit dataChanged(at, at, {Qt::DisplayRole});
 }
 
+void DownloadList::setWrittenFile(int r, const QString& path, qint64 size,
+                                  const QDateTime& modified) {
+    if (!isValidRow(r)) return;
+    DownloadListRow& row = *m_rows[r];
+    row.writtenPath = path;
+    row.writtenSize = path.isEmpty() ? -1 : size;
+    row.writtenModified = path.isEmpty() ? QDateTime() : modified;
+}
+
 void DownloadList::setStatus(int r, RowStatus status) {
     if (!isValidRow(r) || m_rows[r]->status == status) return;
     countStatus(m_rows[r]->status, -1);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -34,6 +35,13 @@ struct DownloadListRow {
     QString key; // one to three addresses joined by "|"; the first is downloaded
     QString tag; // the page that referred to the file
     RowStatus status = RowStatus::Waiting;
+    // The file this program last put in place for the row, as it was then: its path (absolute,
+    // "/" separated), size and modification time. The row's commands delete only this file, and
+    // only while it is still what was written; anything else under the row's name is not ours.
+    // writtenPath is empty while the row has written nothing.
+    QString writtenPath;
+    qint64 writtenSize = -1;
+    QDateTime writtenModified;
 };
 
 // How many rows are in each state; kept up to date on every change so the statistics line and
@@ -87,6 +95,8 @@ public:
     const QString& tag(int r) const { return m_rows.at(r)->tag; }
     void setTag(int r, const QString& tag);
     bool isValidRow(int r) const { return r >= 0 && r < count(); }
+    // The record of the file written for row r (see DownloadListRow); an empty path forgets it.
+    void setWrittenFile(int r, const QString& path, qint64 size, const QDateTime& modified);
 
     // The row holding the key, or -1.
     int RowOfKey(const QString& key) const;

@@ -5,6 +5,7 @@
 #include "common/TextFiles.h"
 #include "common/Text.h"
 #include "download/DownloadWindowState.h"
+#include "download/OwnFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 
@@ -116,16 +117,10 @@ int 清空(DownloadList& list, const DownloadWindowState& state, Dialogs& dialog
     return n;
 }
 
-bool DeleteRowFileInFolder(const DownloadList& list, int row) {
-    // RowFilePath names a file directly inside the folder or nothing: no separator, "." or
-    // ".." in the name can take it elsewhere.
-    const QString path = LocalFilePath(list.RowFilePath(row));
-    if (path.isEmpty()) return false;
-    const QFileInfo info(path);
-    // A link is removed as the link: its target, wherever it is, stays.
-    if (info.isSymLink()) return QFile::remove(path);
-    if (!info.exists() || info.isDir()) return false;
-    return QFile::remove(path);
+bool DeleteRowFileInFolder(DownloadList& list, int row) {
+    // Only the file this program wrote for the row, still as written: a file of the user's
+    // under the row's name, or a link, is not the row's to delete.
+    return DeleteOwnFile(list, row);
 }
 
 int 删除出错项(DownloadList& list) {

@@ -48,10 +48,10 @@ int 清除完成项(DownloadList& list, const DownloadWindowState& state, Dialog
 // Asks "您确定要清空列表的所有信息吗？" first; No changes nothing.
 int 清空(DownloadList& list, const DownloadWindowState& state, Dialogs& dialogs);
 
-// Deletes the file of one row, as its folder, name and type name it, and nothing else: a name
-// that would reach outside the folder names no file, and a symbolic link is removed as the
-// link, never followed. True when a file was removed.
-bool DeleteRowFileInFolder(const DownloadList& list, int row);
+// Deletes the file this program wrote for one row, while it is still as written, and nothing
+// else: a file of the user's under the row's name, a link, or a file changed since stays
+// (download/OwnFiles.h). True when a file was removed.
+bool DeleteRowFileInFolder(DownloadList& list, int row);
 // "删除文件": the files of failed rows, or of finished rows of a web-page type ("htm",
 // "html", "xml", any case). Columns 2 to 4 of those rows are emptied; the rows stay with their
 // status. Answers how many rows were taken.

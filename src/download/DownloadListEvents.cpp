@@ -2,6 +2,7 @@
 #include "common/FileHelpers.h"
 #include "download/DownloadList.h"
 #include "download/DownloadWindowState.h"
+#include "download/OwnFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 
@@ -20,14 +21,15 @@ void 双击下载项(DownloadList& list, int row, Shell& shell, Dialogs& dialogs
     switch (list.status(row)) {
     case RowStatus::Completed:
         if (!FileExists(path)) {
-            dialogs.messageBox(kFileMissingMessage, MessageIcon::Critical);
+            dialogs.messageBox(kDoubleClickFileMissingMessage, MessageIcon::Critical);
             return;
         }
         // The desktop's handler for addresses is the second way to open a file.
         if (!shell.openFile(path)) shell.openAddress(path);
         return;
     case RowStatus::Failed:
-        if (FileExists(path)) QFile::remove(path);
+        // Only the program's own file for the row goes; a file of the user's stays.
+        DeleteOwnFile(list, row);
         list.setStatus(row, RowStatus::Waiting);
         list.setText(row, ColSize, QString());
         list.setText(row, ColReceived, QString());

@@ -22,6 +22,6 @@ void 双击下载项(DownloadList& list, int row, Shell& shell, Dialogs& dialogs
 // Column-header click: refused while downloading; otherwise toggles the order and sorts.
 void 列表排序(DownloadList& list, const DownloadWindowState& state, Dialogs& dialogs, int column);
 
-inline const QString kFileMissingMessage = QStringLiteral("文件不存在！");
+inline const QString kDoubleClickFileMissingMessage = QStringLiteral("文件不存在！");
 
 } // namespace peldora

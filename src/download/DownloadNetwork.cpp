@@ -23,19 +23,28 @@ void DownloadCookieJar::removeBrowserCookie(const QNetworkCookie& cookie) {
     deleteCookie(cookie);
 }
 
+QList<QNetworkCookie> CookiesAcceptedFrom(const QList<QNetworkCookie>& cookies, const QUrl& url) {
+    const bool secureOrigin = url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
+    QList<QNetworkCookie> kept;
+    for (const QNetworkCookie& cookie : cookies)
+        if (secureOrigin || !cookie.isSecure()) kept.append(cookie);
+    return kept;
+}
+
 bool DownloadCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) {
+    const QList<QNetworkCookie> offered = CookiesAcceptedFrom(cookies, url);
     QList<QNetworkCookie> accepted;
-    for (QNetworkCookie cookie : cookies) {
+    for (QNetworkCookie cookie : offered) {
         cookie.normalize(url);
         if (validateCookie(cookie, url)) accepted.append(cookie);
     }
-    const bool added = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
+    const bool added = !offered.isEmpty() && QNetworkCookieJar::setCookiesFromUrl(offered, url);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QNetworkCookie& cookie : accepted) {
         if (!cookie.isSessionCookie() && cookie.expirationDate() < now)
-            emit cookieDeletedByResponse(cookie);
+            emit cookieDeletedByResponse(cookie, url);
         else
-            emit cookieSetByResponse(cookie);
+            emit cookieSetByResponse(cookie, url);
     }
     return added;
 }

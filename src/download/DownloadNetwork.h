@@ -25,13 +25,20 @@ public:
     void removeBrowserCookie(const QNetworkCookie& cookie);
     using QNetworkCookieJar::allCookies;
 
+    // Takes the cookies a response at `url` sets, except those marked Secure that came over
+    // plain http (browsers refuse them too: a plain-http answer must not plant a cookie that
+    // https requests carry).
     bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override;
 
 signals:
-    // A response set this cookie, or deleted it (an expiry in the past).
-    void cookieSetByResponse(const QNetworkCookie& cookie);
-    void cookieDeletedByResponse(const QNetworkCookie& cookie);
+    // A response at `origin` set this cookie, or deleted it (an expiry in the past). The
+    // browser's store is given the origin, so it judges the cookie as set by that address.
+    void cookieSetByResponse(const QNetworkCookie& cookie, const QUrl& origin);
+    void cookieDeletedByResponse(const QNetworkCookie& cookie, const QUrl& origin);
 };
+
+// The cookies of a response at `url` that a client may keep: a Secure cookie only from https.
+QList<QNetworkCookie> CookiesAcceptedFrom(const QList<QNetworkCookie>& cookies, const QUrl& url);
 
 // The network side of the downloads: one access manager for the single-connection method
 // (which may go through the configured proxy), one for the parallel downloads (never through a

@@ -169,7 +169,7 @@ void DownloadScheduler::runSingleTick() {
 
 void DownloadScheduler::runParallelTick() {
     FlagScope walking(m_inTick);
-    m_pathsThisTick.clear();
+    m_state.takenNames.release(this);
     const int slotCount = SlotCount(m_state.threadCount);
     for (int slot = 1; slot <= slotCount; ++slot) {
         if (m_transfers.slotBusy(slot)) continue;
@@ -179,10 +179,11 @@ void DownloadScheduler::runParallelTick() {
         const RowId id = m_list.idOfRow(row);
         markStarted(row);
         m_state.slotTable[slot] = id;
-        m_pathsThisTick.insert(target);
+        // Held by the tick until the downloader holds it itself (or the row failed at once).
+        m_state.takenNames.hold(target, this);
         m_transfers.多线程下载(slot, id, 选择url(m_list.key(row)), target);
     }
-    m_pathsThisTick.clear();
+    m_state.takenNames.release(this);
     reportStatistics();
 }
 
@@ -232,11 +233,12 @@ DownloadScheduler::Prepared DownloadScheduler::prepareRow(int row, bool parallel
 
 QString DownloadScheduler::freeTargetPath(const QString& folder, const QString& name,
                                           const QString& type, QString* finalName) const {
-    // A downloader holds its name without a file on disk until it is complete, and rows named
-    // earlier in this tick hold theirs: both count as taken, like files.
+    // A transfer of either method holds its name without a file on disk until it is
+    // complete, and rows named earlier in this tick hold theirs: both count as taken.
     const SavePath target = 重命名保存路径(
-        folder, name, type, m_state.sameNamePolicy, [this](const QString& path) {
-            return m_transfers.isPathReserved(path) || m_pathsThisTick.contains(path);
+        folder, name, type, m_state.sameNamePolicy,
+        [this](const QString& path) {
+            return m_state.takenNames.held(path) || m_transfers.isPathReserved(path);
         });
     *finalName = target.name;
     return target.path;

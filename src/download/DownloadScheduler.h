@@ -111,7 +111,6 @@ private:
     bool m_startEntryKnown = false;
     bool m_inTick = false;        // a tick's walk is running
     int m_singleCalls = 0;        // method-1 downloads started here that have not returned
-    QSet<QString> m_pathsThisTick; // targets handed to downloaders in the running tick
 };
 
 } // namespace peldora

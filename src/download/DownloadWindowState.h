@@ -1,6 +1,7 @@
 #pragma once
 #include "download/DownloadList.h"
 #include "download/SameNamePolicy.h"
+#include "download/TakenNames.h"
 
 #include <QObject>
 #include <QString>
@@ -35,6 +36,8 @@ public:
     bool downloadBusy = false;
     double lastFinishTime = 0;       // steady time of the last finished, failed or skipped file
     std::array<RowId, 12> slotTable{}; // per transfer slot, the row it works on (0: none)
+    // The names the transfers hold and the scheduler has given; both methods name through it.
+    TakenNames takenNames;
 
     // Timer_Down (1 s, on while downloading is switched on), Timer1 (1 s supervisor, on while
     // the window is loaded) and Timer2 (60 s login refresh).

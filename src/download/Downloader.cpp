@@ -1,4 +1,5 @@
 #include "download/Downloader.h"
+#include "common/FolderFile.h"
 #include "common/Text.h"
 #include "download/BodyDecoder.h"
 #include "download/DownloadNetwork.h"
@@ -8,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -47,7 +47,7 @@ void Downloader::BeginDownload(const QString& address, const QString& savePath,
 
 void Downloader::startRead(bool fallback) {
     m_fallback = fallback;
-    m_file = std::make_unique<QSaveFile>(m_savePath);
+    m_file = std::make_unique<FolderFile>(m_savePath, m_replaceExisting);
     m_decoder.reset();
     QNetworkRequest request = DownloadNetwork::Request(QUrl(m_address));
     // The first read always goes to the network, never to a cached copy.
@@ -63,7 +63,7 @@ void Downloader::startRead(bool fallback) {
 
 void Downloader::onReadyRead() {
     if (!m_reply || !m_running) return;
-    if (!m_file->isOpen() && !m_file->open(QIODevice::WriteOnly)) {
+    if (!m_file->isOpen() && !m_file->open()) {
         fail(kCannotDownloadMessage);
         return;
     }

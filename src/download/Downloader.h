@@ -5,7 +5,6 @@
 #include <memory>
 
 class QNetworkReply;
-class QSaveFile;
 class QTimer;
 
 namespace peldora {
@@ -13,6 +12,7 @@ namespace peldora {
 class Clock;
 class DownloadNetwork;
 class BodyDecoder;
+class FolderFile;
 
 // One parallel transfer: reads an address into a temporary file beside the save path, watches
 // it for stalls, and on completion puts the file in place of the save path. A read that ends
@@ -33,6 +33,11 @@ public:
     QString address() const { return m_address; }
     bool running() const { return m_running; }
     qint64 bytesReceived() const { return m_lastReceived; }
+
+    // Whether the finished file replaces what is under the save path ("覆盖"); otherwise the
+    // transfer fails rather than replace anything. A link there is replaced as the link,
+    // never written through.
+    void setReplaceExisting(bool replace) { m_replaceExisting = replace; }
 
     // The stall watchdog's period and limit.
     void setWatchdogIntervalMs(int ms);
@@ -58,7 +63,7 @@ private:
     const Clock& m_clock;
     QTimer* m_watchdog;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<FolderFile> m_file;
     std::unique_ptr<BodyDecoder> m_decoder;
     QString m_savePath;
     QString m_address;
@@ -68,6 +73,7 @@ private:
     qint64 m_receivedAtLastCheck = 0;
     bool m_fallback = false;
     bool m_running = false;
+    bool m_replaceExisting = true;
 };
 
 } // namespace peldora

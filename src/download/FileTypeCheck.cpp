@@ -1,5 +1,8 @@
 #include "download/FileTypeCheck.h"
 #include "common/FileHelpers.h"
+#include "common/FolderFile.h"
+#include "download/OwnFiles.h"
+#include "download/TakenNames.h"
 #include "common/PathSeparator.h"
 #include "common/Text.h"
 #include "download/DownloadList.h"
@@ -151,7 +154,7 @@ FileKind 打开文件判断文件类型(const QString& path) {
     return kind.toLower();
 }
 
-bool CorrectRowType(DownloadList& list, int row) {
+bool CorrectRowType(DownloadList& list, int row, const TakenNames* names) {
     const QString path = list.RowFilePath(row);
     if (path.isEmpty() || !FileExists(path)) return false;
     const QString type = list.text(row, ColType).toLower();
@@ -159,10 +162,15 @@ bool CorrectRowType(DownloadList& list, int row) {
     if (kind.isEmpty() || kind == type) return false;
 
     const QString dotKind = u'.' + kind;
-    const QString target = UniqueNumberedPath(WithTrailingSep(list.text(row, ColFolder)) +
-                                              list.text(row, ColName) + dotKind);
-    // QFile::rename never replaces an existing file.
-    if (!QFile::rename(LocalFilePath(path), target) || !FileExists(target)) return false;
+    // The new name avoids links (dangling ones too) and the names running transfers hold.
+    const QString target = UniqueNumberedPath(
+        WithTrailingSep(list.text(row, ColFolder)) + list.text(row, ColName) + dotKind,
+        [names](const QString& p) { return names && names->held(p); });
+    const bool own = IsOwnFile(list, row, path);
+    // Never replaces and never copies through a link that appeared under the new name.
+    if (!RenameInFolder(LocalFilePath(path), LocalFilePath(target)) || !FileExists(target))
+        return false;
+    if (own) RecordWrittenFile(list, row, target);
     const QString file = target.mid(target.lastIndexOf(QChar(kPathSep)) + 1);
     list.setText(row, ColType, kind);
     // The name exactly as the file now carries it, so the row keeps finding its file.
@@ -175,7 +183,7 @@ void 检查并纠正磁盘文件类型(DownloadList& list, const DownloadWindowS
     if (state.RefusedByBusyGuard(dialogs)) return;
     if (list.count() == 0) return;
     int corrected = 0;
-    for (int r = 0; r < list.count(); ++r) corrected += CorrectRowType(list, r);
+    for (int r = 0; r < list.count(); ++r) corrected += CorrectRowType(list, r, &state.takenNames);
     dialogs.messageBox(QStringLiteral("纠正文件类型：%1个.").arg(corrected),
                        MessageIcon::Information);
 }

@@ -6,6 +6,7 @@ namespace peldora {
 class Dialogs;
 class DownloadList;
 class DownloadWindowState;
+class TakenNames;
 
 // The lower-case extension a file's content says it has ("pdf", "htm", ...), or the empty text.
 using FileKind = QString;
@@ -17,8 +18,9 @@ FileKind 打开文件判断文件类型(const QString& path);
 
 // Gives a row's file the extension of its detected type when that differs from the row's type
 // (case ignored): the file is renamed to a free "name.kind" (numbered "[0001]" when taken) and
-// the row's type and name follow. Returns true when the file was renamed. Never overwrites.
-bool CorrectRowType(DownloadList& list, int row);
+// the row's type and name follow. Returns true when the file was renamed. Never overwrites,
+// never renames onto a link, and avoids the names `names` says running transfers hold.
+bool CorrectRowType(DownloadList& list, int row, const TakenNames* names = nullptr);
 
 // The menu commands.
 // "检查并纠正磁盘文件类型": corrects every row and reports the count; refused by the busy guard.

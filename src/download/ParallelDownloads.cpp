@@ -7,6 +7,7 @@
 #include "download/DownloadWindowState.h"
 #include "download/Downloader.h"
 #include "download/FileTypeCheck.h"
+#include "download/OwnFiles.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 
@@ -16,10 +17,6 @@
 namespace peldora {
 
 namespace {
-
-QString CanonicalTarget(const QString& path) {
-    return QDir::cleanPath(QFileInfo(LocalFilePath(path)).absoluteFilePath());
-}
 
 } // namespace
 
@@ -50,18 +47,15 @@ int ParallelDownloads::instanceCount() const {
 
 bool ParallelDownloads::isPathReserved(const QString& path) const {
     if (TrimSpaces(path).isEmpty()) return false;
-    const QString target = CanonicalTarget(path);
-    for (int s = 1; s <= kSlots; ++s)
-        if (m_instances[s] && m_instances[s]->running() &&
-            CanonicalTarget(m_instances[s]->savePath()) == target)
-            return true;
-    return false;
+    return m_state.takenNames.held(path);
 }
 
 void ParallelDownloads::unload(int slot) {
     Downloader* d = instance(slot);
     if (!d) return;
     m_instances[slot] = nullptr;
+    m_rows[slot] = 0;
+    m_state.takenNames.release(d);
     d->disconnect(this);
     d->CancelAsyncRead();
     d->deleteLater();
@@ -72,8 +66,10 @@ void ParallelDownloads::unloadAll() {
 }
 
 int ParallelDownloads::rowOfSlot(int slot) const {
-    if (slot < 1 || slot >= int(m_state.slotTable.size())) return -1;
-    const RowId id = m_state.slotTable[slot];
+    // The row the downloader itself was started for: the window's slot table may name another
+    // row by now (a single-connection transfer after a method switch also counts as slot 1).
+    if (slot < 1 || slot > kSlots) return -1;
+    const RowId id = m_rows[slot];
     return id ? m_list.rowOfId(id) : -1;
 }
 
@@ -123,6 +119,10 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
         connect(d, &Downloader::DownloadError, this,
                 [this, slot](const QString&, const QString&) { onError(slot); });
     }
+    m_rows[slot] = id;
+    m_state.takenNames.release(d);
+    m_state.takenNames.hold(target, d);
+    d->setReplaceExisting(m_state.sameNamePolicy == SameNamePolicy::Overwrite);
     d->setWatchdogIntervalMs(m_watchdogMs);
     d->BeginDownload(address, target, m_list.tag(r));
 }
@@ -162,8 +162,9 @@ void ParallelDownloads::onComplete(int slot, qint64 received, qint64 total) {
     }
     m_list.setStatus(r, m_list.text(r, ColPercent) == u"100%" ? RowStatus::Completed
                                                                 : RowStatus::Failed);
+    if (Downloader* d = instance(slot)) RecordWrittenFile(m_list, r, d->savePath());
     unload(slot);
-    CorrectRowType(m_list, r);
+    CorrectRowType(m_list, r, &m_state.takenNames);
     emit panel2TextChanged(QStringLiteral("完成下载:") + m_list.text(r, ColName));
     const QString type = m_list.text(r, ColType);
     if (m_options.soundCues) {

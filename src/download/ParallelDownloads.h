@@ -69,6 +69,7 @@ private:
     DownloadNetwork* m_network;
     TransferOptions m_options;
     std::array<QPointer<Downloader>, kSlots + 1> m_instances{};
+    std::array<RowId, kSlots + 1> m_rows{}; // the row each instance was started for
     int m_watchdogMs = 1000;
 };
 

@@ -1,5 +1,6 @@
 #include "download/SavedFileNaming.h"
 #include "common/FileHelpers.h"
+#include "common/FolderFile.h"
 #include "common/PathSeparator.h"
 #include "common/Text.h"
 #include "download/DownloadList.h"
@@ -38,7 +39,9 @@ QString Counter(qint64 n) {
 bool 确定是需要下载(DownloadList& list, int row, SameNamePolicy policy) {
     if (!list.isValidRow(row)) return true;
     const QString path = list.RowFilePath(row);
-    if (policy != SameNamePolicy::Skip || !FileExists(path)) return true;
+    // A link under the row's name counts as the file being there, even when it points nowhere.
+    if (policy != SameNamePolicy::Skip || path.isEmpty() || !NameTaken(LocalFilePath(path)))
+        return true;
     const QString length = QString::number(QFileInfo(path).size());
     list.setStatus(row, RowStatus::Completed);
     list.setText(row, ColSize, length);
@@ -49,8 +52,11 @@ bool 确定是需要下载(DownloadList& list, int row, SameNamePolicy policy) {
 
 SavePath 重命名保存路径(const QString& folder, const QString& name, const QString& type,
                         SameNamePolicy policy, const std::function<bool(const QString&)>& taken) {
-    const auto FileExists = [&taken](const QString& path) {
-        return peldora::FileExists(path) || (taken && taken(path));
+    // A name is taken by anything on disk, a link too (even one that points nowhere), and by
+    // what `taken` holds (a transfer still writing it).
+    const auto held = [&taken](const QString& path) { return taken && taken(path); };
+    const auto FileExists = [&held](const QString& path) {
+        return NameTaken(LocalFilePath(path)) || held(path);
     };
     const QString dir = WithTrailingSep(folder);
     const QString dotType = DotType(type);
@@ -58,7 +64,9 @@ SavePath 重命名保存路径(const QString& folder, const QString& name, const
     // No folder, or nothing that names a file inside it: no target, so nothing is written to
     // the root or beside the folder.
     if (TrimSpaces(folder).isEmpty() || !NamesFileInFolder(base + dotType)) return {QString(), base};
-    if (policy == SameNamePolicy::Overwrite || !FileExists(dir + base + dotType))
+    // Overwrite replaces what is on disk, but never a file another row's transfer is writing.
+    if (policy == SameNamePolicy::Overwrite ? !held(dir + base + dotType)
+                                            : !FileExists(dir + base + dotType))
         return {dir + base + dotType, base};
 
     // A counter counts only where it ends the name: "report [12] draft" is a name, not

@@ -26,8 +26,9 @@ struct SavePath {
 // other square brackets become 『』. The name is cleaned like any
 // file name first, so the path never leaves the folder. The path is empty when the folder is
 // blank or the name and type name no file inside it (the download then has no target).
-// `taken`, when given, names paths that count as existing files (a transfer that is still
-// writing them).
+// Anything on disk under a name takes it, links included, dangling or not. `taken`, when
+// given, names paths that count as taken too (a transfer still writing them); under
+// overwrite only those are avoided.
 SavePath 重命名保存路径(const QString& folder, const QString& name, const QString& type,
                         SameNamePolicy policy,
                         const std::function<bool(const QString&)>& taken = {});

@@ -2,6 +2,7 @@
 #include "download/RowKinds.h"
 #include "app/AppContext.h"
 #include "common/FileHelpers.h"
+#include "common/FolderFile.h"
 #include "common/HeaderText.h"
 #include "common/PathSeparator.h"
 #include "common/Text.h"
@@ -10,6 +11,7 @@
 #include "download/DownloadWindowState.h"
 #include "download/FileTypeCheck.h"
 #include "download/MimeTypeToExt.h"
+#include "download/OwnFiles.h"
 #include "download/SavedFileNaming.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -19,7 +21,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace peldora {
@@ -134,6 +135,7 @@ struct SingleTransfer::Attempt {
     QString name;    // the row's name as last seen, for the status bar
     QString address;
     QString target;
+    bool replace = false; // "覆盖": the commit replaces what is at the target
     double lastProgress = 0;
     qint64 written = 0; // bytes received from the server
     std::unique_ptr<BodyDecoder> decoder;
@@ -300,16 +302,17 @@ void SingleTransfer::Inet下载文件(RowId id) {
     m_list.setText(r, ColFolder, dir);
     if (!ext.isEmpty()) m_list.setText(r, ColType, ext);
     const QString type = m_list.text(r, ColType);
-    if (m_state.sameNamePolicy == SameNamePolicy::Rename) {
-        const SavePath sp = 重命名保存路径(dir, name, type, SameNamePolicy::Rename);
-        a.target = sp.path;
-        if (!sp.path.isEmpty()) {
-            m_list.setText(r, ColName, sp.name);
-            a.name = sp.name;
-        }
-    } else {
-        const QString file = name + (type.isEmpty() ? QString() : u'.' + type);
-        a.target = NamesFileInFolder(file) ? dir + file : QString();
+    // Named like every other file of the window: a name on disk (a link too) or held by a
+    // running transfer of either method is taken, and only "覆盖" replaces what is on disk.
+    a.replace = m_state.sameNamePolicy == SameNamePolicy::Overwrite;
+    const SavePath sp = 重命名保存路径(
+        dir, name, type, m_state.sameNamePolicy,
+        [this](const QString& path) { return m_state.takenNames.held(path); });
+    a.target = sp.path;
+    if (!sp.path.isEmpty()) {
+        m_list.setText(r, ColName, sp.name);
+        a.name = sp.name;
+        m_state.takenNames.hold(a.target, this);
     }
     if (a.target.isEmpty()) {
         dropReply();
@@ -335,8 +338,8 @@ void SingleTransfer::Inet下载文件(RowId id) {
             endAttempt(a);
             return;
         }
-        QSaveFile file(a.target);
-        if (!file.open(QIODevice::WriteOnly)) {
+        FolderFile file(a.target, a.replace);
+        if (!file.open()) {
             m_list.setText(r, ColSize, kDownloadFailedText);
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
@@ -349,6 +352,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
             endAttempt(a);
             return;
         }
+        if (end == ReadEnd::Complete && r >= 0) RecordWrittenFile(m_list, r, a.target);
         if (end != ReadEnd::Complete) file.cancelWriting();
         if (r < 0) {
             endAttempt(a);
@@ -382,11 +386,11 @@ void SingleTransfer::Inet下载文件(RowId id) {
         openUrlFallback(a);
     }
     r = rowOf(a);
-    if (r >= 0) CorrectRowType(m_list, r);
+    if (r >= 0) CorrectRowType(m_list, r, &m_state.takenNames);
     endAttempt(a);
 }
 
-SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, QSaveFile& file, qint64 size,
+SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qint64 size,
                                                 bool fallback) {
     a.lastProgress = m_ctx.clock.elapsedSeconds();
     for (;;) {
@@ -455,8 +459,8 @@ void SingleTransfer::openUrlFallback(Attempt& a) {
         m_list.setText(row, ColPercent, QString());
         m_list.setStatus(row, RowStatus::Failed);
     };
-    QSaveFile file(a.target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    FolderFile file(a.target, a.replace);
+    if (!file.open()) {
         fail(r);
         return;
     }
@@ -466,6 +470,7 @@ void SingleTransfer::openUrlFallback(Attempt& a) {
     r = rowOf(a);
     if (end == ReadEnd::Complete && a.written >= 2 && file.commit()) {
         if (r < 0) return;
+        RecordWrittenFile(m_list, r, a.target);
         m_list.setText(r, ColSize, QString::number(QFileInfo(a.target).size()));
         m_list.setText(r, ColReceived, QString::number(a.written));
         m_list.setText(r, ColPercent, QStringLiteral("100%"));
@@ -487,6 +492,7 @@ void SingleTransfer::openUrlFallback(Attempt& a) {
 
 void SingleTransfer::endAttempt(Attempt& a) {
     dropReply();
+    m_state.takenNames.release(this);
     m_running = false;
     const int r = rowOf(a);
     if (r >= 0) a.name = m_list.text(r, ColName);

@@ -8,7 +8,6 @@
 
 class QNetworkReply;
 class QNetworkRequest;
-class QSaveFile;
 
 namespace peldora {
 
@@ -17,6 +16,7 @@ struct ProgramState;
 class DownloadNetwork;
 class DownloadWindowState;
 class BodyDecoder;
+class FolderFile;
 
 // How the single-connection transfer is set up for an address: access type (2 named proxy,
 // 0 direct), the proxy text "address:port", the remote port and the protocol (5 HTTPS, 4 HTTP).
@@ -87,7 +87,7 @@ private:
 
     QNetworkReply* startRequest(const QNetworkRequest& request);
     void dropReply();
-    ReadEnd receive(Attempt& a, QSaveFile& file, qint64 size, bool fallback);
+    ReadEnd receive(Attempt& a, FolderFile& file, qint64 size, bool fallback);
     void openUrlFallback(Attempt& a);
     void finishTransfer(Attempt& a);
     void endAttempt(Attempt& a);

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 
 #include <QSet>
+#include <QUrl>
 
 namespace peldora {
 
@@ -31,8 +32,32 @@ SiteLogin::SiteLogin(AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(
 void SiteLogin::setBrowser(Browser* browser) {
     if (m_browser) disconnect(m_browser, nullptr, this, nullptr);
     m_browser = browser;
-    if (browser)
+    if (browser) {
         connect(browser, &Browser::documentComplete, this, &SiteLogin::onDocumentComplete);
+        connect(browser, &Browser::loadStarted, this, [this] { ++m_loadsStarted; });
+    }
+}
+
+bool SameOrigin(const QString& a, const QString& b) {
+    const QUrl ua = QUrl::fromUserInput(TrimSpaces(a));
+    const QUrl ub = QUrl::fromUserInput(TrimSpaces(b));
+    if (!ua.isValid() || !ub.isValid() || ua.host().isEmpty()) return false;
+    const auto port = [](const QUrl& u) {
+        const QString scheme = u.scheme().toLower();
+        return u.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+    };
+    return ua.scheme().toLower() == ub.scheme().toLower() &&
+           ua.host().toLower() == ub.host().toLower() && port(ua) == port(ub);
+}
+
+bool SiteLogin::showsLoginPage(const QString& page) const {
+    if (!m_browser || m_browser->busy() || m_navigationPending) return false;
+    return SameOrigin(address, page) && SameOrigin(address, m_browser->currentUrl());
+}
+
+void SiteLogin::refuse(bool showMessage) {
+    if (showMessage) m_ctx.dialogs.messageBox(kLoginPageNotShown, MessageIcon::Critical);
+    emit refused(kLoginPageNotShown);
 }
 
 void SiteLogin::onDocumentComplete() {
@@ -111,14 +136,28 @@ void SiteLogin::login(bool showMessage) {
 
     // From here on a step that fails is passed over; the settling wait always runs.
     if (m_browser && mode != Mode::None) {
+        const int loads = m_loadsStarted;
         const DomSnapshot page = m_browser->document(DomTextRequest{});
         if (!self) return;
+        // The account and the press go only to the login address's own page, loaded: not to
+        // the page that was there before a slow login page, nor to where a redirect led.
+        if (page.isHtml && !showsLoginPage(page.url)) {
+            refuse(showMessage);
+            if (!self) return;
+            m_running = false;
+            emit runningChanged(false);
+            return;
+        }
+        // A new page starting to load under the fill ends it at once.
+        const auto stillTheSamePage = [&] {
+            return self && m_browser && m_loadsStarted == loads && showsLoginPage(page.url);
+        };
         if (page.isHtml && mode == Mode::Account) {
             const QString user = TrimSpaces(account);
             const QString pass = TrimSpaces(password);
             int filled = 0;
             for (int i : page.getElementsByTagName(QStringLiteral("input"))) {
-                if (!m_browser) break;
+                if (!stillTheSamePage()) break;
                 const DomElement& e = page.at(i);
                 const QString name = e.name.toLower();
                 if (IsAccountField(name)) {
@@ -137,7 +176,7 @@ void SiteLogin::login(bool showMessage) {
             }
         } else if (page.isHtml && mode == Mode::Ip) {
             const int submit = page.getElementById(QStringLiteral("submitip"));
-            if (submit >= 0) pressAndWait(submit);
+            if (submit >= 0 && stillTheSamePage()) pressAndWait(submit);
         }
         if (!self) return;
     }

@@ -12,6 +12,9 @@ struct AppContext;
 inline const QString kLoginAddressMissing = QStringLiteral("必须先设置登录网址！");
 inline const QString kLoginAccountMissing =
     QStringLiteral("帐号登录,必须先设置登录帐号和登录密码！");
+// The login fills and presses nothing on a page that is not the login address's own page.
+inline const QString kLoginPageNotShown =
+    QStringLiteral("登录网址的网页没有打开（当前网页不是登录网址的网页），没有填写帐号和密码。");
 // The one condition Combo3 shows; it is never read.
 inline const QString kAutoLoginCondition = QStringLiteral("下载到网页文件(htm/html/asp)文件");
 
@@ -69,6 +72,9 @@ signals:
     void browsingChanged(bool browsing);
     // Check2 as the login decided it.
     void autoLoginChanged(bool on);
+    // The login stopped without filling anything: the page shown was not the login address's
+    // own page (still loading, or redirected to another address).
+    void refused(const QString& message);
 
 private:
     // The two field checks; false (after the message, when asked for) when one fails.
@@ -77,6 +83,11 @@ private:
     void pressAndWait(int elementIndex);
     void waitForPage(double startSeconds);
     void onDocumentComplete();
+    // Whether the page shown has finished loading and is the login address's own page: same
+    // scheme, host and port, so an https address is never filled over http or on another
+    // host. `page` is the address of the document about to be filled.
+    bool showsLoginPage(const QString& page) const;
+    void refuse(bool showMessage);
 
     AppContext& m_ctx;
     QPointer<Browser> m_browser;
@@ -84,6 +95,11 @@ private:
     bool m_running = false;
     bool m_browsing = false;
     bool m_navigationPending = false;
+    int m_loadsStarted = 0; // counts the browser's top-level loads, to notice one mid-fill
 };
+
+// Whether two addresses name one origin: scheme, host and port (the scheme's default port
+// when none is given). Addresses are read as the browser reads typed text.
+bool SameOrigin(const QString& a, const QString& b);
 
 } // namespace peldora

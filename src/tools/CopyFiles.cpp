@@ -3,6 +3,7 @@
 #include "app/SaveLocation.h"
 #include "app/SettingsStore.h"
 #include "common/FileHelpers.h"
+#include "common/FolderFile.h"
 #include "common/PathSeparator.h"
 #include "common/Text.h"
 #include "download/BodyDecoder.h"
@@ -11,13 +12,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace peldora {
 
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
+// An encoded cache body is inflated in small input pieces, so no piece grows past about a
+// megabyte however well it packs, and no body is copied beyond this size.
+constexpr qint64 kEncodedPiece = 1 << 10;
 constexpr int kHistoryLimit = 100;
 
 bool ContainsNoCase(const QStringList& list, const QString& entry) {
@@ -40,13 +43,17 @@ bool ReadPieces(const CopySource& source, const std::function<bool(const QByteAr
     qint64 left = source.length < 0 ? in.size() - source.offset : source.length;
     if (left < 0 || source.offset + left > in.size()) return false;
     BodyDecoder decoder(source.contentEncoding);
+    const qint64 pieceSize = source.contentEncoding.isEmpty() ? kChunk : kEncodedPiece;
+    qint64 produced = 0;
     while (left > 0) {
-        const QByteArray piece = in.read(std::min(left, kChunk));
+        const QByteArray piece = in.read(std::min(left, pieceSize));
         if (piece.isEmpty()) return false;
         left -= piece.size();
         QByteArray out;
         if (!decoder.feed(piece, &out)) return false;
-        if (!sink(out)) return false;
+        produced += out.size();
+        if (produced > kMaxCopiedBodyBytes) return false;
+        if (!out.isEmpty() && !sink(out)) return false;
     }
     return decoder.finished();
 }
@@ -93,18 +100,23 @@ QByteArray ReadCopySource(const CopySource& source, bool* ok) {
 qint64 CopySourceLength(const CopySource& source) {
     if (source.wholeFile()) return QFileInfo(source.path).size();
     if (source.contentEncoding.isEmpty()) return source.length;
-    bool ok = false;
-    const QByteArray body = ReadCopySource(source, &ok);
-    return ok ? body.size() : -1;
+    // Counted as the pieces pass, never held whole.
+    qint64 length = 0;
+    const bool ok = ReadPieces(source, [&length](const QByteArray& piece) {
+        length += piece.size();
+        return true;
+    });
+    return ok ? length : -1;
 }
 
 QDateTime CopySourceTime(const CopySource& source) {
     return QFileInfo(source.path).lastModified();
 }
 
-bool CopySourceTo(const CopySource& source, const QString& target) {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+bool CopySourceTo(const CopySource& source, const QString& target, bool replaceExisting) {
+    // Written beside the target and put in its place without ever following a link there.
+    FolderFile out(target, replaceExisting);
+    if (!out.open()) return false;
     const bool read = ReadPieces(source, [&out](const QByteArray& piece) {
         return out.write(piece) == piece.size();
     });
@@ -113,9 +125,7 @@ bool CopySourceTo(const CopySource& source, const QString& target) {
         return false;
     }
     // Flushed first, so the time set here is the one the file keeps once renamed into place.
-    out.flush();
-    const QDateTime time = CopySourceTime(source);
-    if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
+    out.setModificationTime(CopySourceTime(source));
     return out.commit();
 }
 
@@ -135,9 +145,10 @@ QString 复制相同文件自动重命名(const CopySource& source, const QStrin
     const QString folder = WithTrailingSep(destinationFolder);
     const QString ext = parts.extension.isEmpty() ? QString() : u'.' + parts.extension;
     QString candidate = folder + base + ext;
-    for (int n = 1; QFileInfo::exists(candidate); ++n)
+    // A link under a name takes it, even one that points nowhere.
+    for (int n = 1; NameTaken(candidate); ++n)
         candidate = folder + base + QStringLiteral("[%1]").arg(n, 3, 10, QChar(u'0')) + ext;
-    return CopySourceTo(source, candidate) ? candidate : QString();
+    return CopySourceTo(source, candidate, false) ? candidate : QString();
 }
 
 CopyMoveForm::CopyMoveForm(AppContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {}
@@ -239,8 +250,8 @@ void CopyMoveForm::copyOne(const CopySource& source, const QString& destination)
     const QString name = SplitCopyPath(source.name.isEmpty() ? source.path : source.name).fileName();
     const QString target = destination + name;
     QString written;
-    if (!FileExists(target)) {
-        if (CopySourceTo(source, target)) written = target;
+    if (!NameTaken(target)) {
+        if (CopySourceTo(source, target, false)) written = target;
     } else {
         const QFileInfo existing(target);
         bool overwrite = false;

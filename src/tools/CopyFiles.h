@@ -52,10 +52,17 @@ QByteArray ReadCopySource(const CopySource& source, bool* ok);
 qint64 CopySourceLength(const CopySource& source);
 QDateTime CopySourceTime(const CopySource& source);
 
+// The largest body a copy writes, after undoing a Content-Encoding: a cache entry that
+// inflates beyond it is not copied.
+inline constexpr qint64 kMaxCopiedBodyBytes = qint64(256) << 20;
+
 // Copies the source to `target`: written aside in the target's folder and renamed into place,
 // so a failed copy never leaves a truncated file under the target name nor destroys a file that
-// was there. The copy takes the source's modification time. True when the copy is in place.
-bool CopySourceTo(const CopySource& source, const QString& target);
+// was there. A link at the target is never followed: with replaceExisting it is replaced as
+// the link, otherwise the copy fails when anything is there. An encoded body is inflated piece
+// by piece, never whole. The copy takes the source's modification time. True when the copy
+// is in place.
+bool CopySourceTo(const CopySource& source, const QString& target, bool replaceExisting = true);
 
 // 复制相同文件自动重命名: copies under the first free name of destination folder + base
 // (without a trailing "[n]" counter) + ".ext", then base[001].ext, base[002].ext ... Returns

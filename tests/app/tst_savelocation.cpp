@@ -233,6 +233,10 @@ private slots:
         QTest::newRow("typed without separator, server names")
             << QByteArray("/old\r\n") << "@/new/deep" << true << "@/new/deep/"
             << QStringList{"/old", "@/new/deep"};
+        // The folder typed, not its parent: a doubled separator counts as one.
+        QTest::newRow("typed with a doubled separator")
+            << QByteArray("/old\r\n") << "@/u//papers/" << false << "@/u/papers/"
+            << QStringList{"/old", "@/u/papers"};
         QTest::newRow("typed with separator")
             << QByteArray("/old\r\n") << "@/new/" << false << "@/new/"
             << QStringList{"/old", "@/new"};

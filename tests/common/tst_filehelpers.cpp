@@ -120,9 +120,9 @@ private slots:
         const auto report = [&](const QString& m) { errors << m; };
         QCOMPARE(CreateFolderPath(base + "/x/y/", report), base + "/x/y");
         QVERIFY(QFileInfo(base + "/x/y").isDir());
-        // Everything after a doubled separator is ignored.
-        QCOMPARE(CreateFolderPath(base + "/p//q", report), base + "/p");
-        QVERIFY(!QFileInfo(base + "/p/q").exists());
+        // A doubled separator counts as one: the folder typed is made, not its parent.
+        QCOMPARE(CreateFolderPath(base + "/p//q//", report), base + "/p/q");
+        QVERIFY(QFileInfo(base + "/p/q").isDir());
         // Pieces are cleaned.
         QCOMPARE(CreateFolderPath(base + "/a:b*c", report), base + "/abc");
         QVERIFY(errors.isEmpty());

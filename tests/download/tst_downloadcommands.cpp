@@ -1,4 +1,5 @@
 #include "download/DownloadCommands.h"
+#include "download/OwnFiles.h"
 #include "download/DownloadList.h"
 #include "support/TestContext.h"
 
@@ -71,11 +72,14 @@ private slots:
             list.setText(r, ColPercent, "81%");
         }
         list.setStatus(2, RowStatus::Completed);
+        // N.HTML is the file the program wrote for row 0; N.xxx and N.pdf are not its own.
+        RecordWrittenFile(list, 0, folder + "N.HTML");
 
         QCOMPARE(重新下载出错项(list), 2);
         QVERIFY(!QFile::exists(folder + "N.HTML"));
-        QVERIFY(!QFile::exists(folder + "N.xxx"));
+        QVERIFY(QFile::exists(folder + "N.xxx"));
         QVERIFY(QFile::exists(folder + "N.pdf"));
+        QVERIFY(list.row(0).writtenPath.isEmpty());
         QCOMPARE(list.status(0), RowStatus::Waiting);
         QCOMPARE(list.text(0, ColType), QStringLiteral("xxx"));
         for (int column : {ColSize, ColReceived, ColPercent}) QCOMPARE(list.text(0, column), QString());
@@ -111,6 +115,7 @@ private slots:
             list.setStatus(r, kRows[r].status);
             list.setText(r, ColPercent, QStringLiteral("100%"));
             Touch(list.RowFilePath(r));
+            RecordWrittenFile(list, r, list.RowFilePath(r)); // as a download left it
         }
         const std::function<int()> commands[] = {
             [&] { return 重新下载选中项(list, {0, 1, 2, 3, 3}); },
@@ -171,6 +176,7 @@ private slots:
             list.setText(r, ColSize, QString::fromUtf8(rows[r].size));
             list.setText(r, ColReceived, rows[r].received);
             Touch(list.RowFilePath(r));
+            RecordWrittenFile(list, r, list.RowFilePath(r)); // as a download left it
         }
         QCOMPARE(重新下载文件大小小于指定数字的项(list, tc.dialogs), reset.size());
         QCOMPARE(tc.dialogs.inputPrompts, QStringList{kAskNumberPrompt});

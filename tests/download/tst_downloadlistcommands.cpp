@@ -1,4 +1,5 @@
 #include "download/DownloadListCommands.h"
+#include "download/OwnFiles.h"
 #include "download/DownloadList.h"
 #include "download/DownloadWindowState.h"
 #include "support/TestContext.h"
@@ -183,14 +184,17 @@ private slots:
         const int linked = add("link", "pdf", RowStatus::Failed);
         const int noType = add("bare", "", RowStatus::Failed);
         for (const char* file : {"f.pdf", "p.HTML", "w.htm", "d.pdf", "bare"}) Write(folder + file, "x");
+        // As downloads left them: each is its row's own file.
+        for (int r : {failed, page, waitingPage, done, noType})
+            RecordWrittenFile(list, r, list.RowFilePath(r));
         Write(outside.path() + "/precious.pdf", "keep");
         QVERIFY(QFile::link(outside.path() + "/precious.pdf", folder + "link.pdf"));
 
         QCOMPARE(删除出错项(list), 3);
         QVERIFY(!QFile::exists(folder + "f.pdf"));
         QVERIFY(!QFile::exists(folder + "bare"));
-        // The link goes; what it pointed at stays.
-        QVERIFY(!QFileInfo(folder + "link.pdf").isSymLink());
+        // A link is nobody's download: it stays, and so does what it points at.
+        QVERIFY(QFileInfo(folder + "link.pdf").isSymLink());
         QCOMPARE(Read(outside.path() + "/precious.pdf"), QByteArray("keep"));
         QCOMPARE(list.status(failed), RowStatus::Failed);
         QVERIFY(list.text(linked, ColSize).isEmpty() && list.text(noType, ColPercent).isEmpty());

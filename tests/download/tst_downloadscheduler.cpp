@@ -325,8 +325,10 @@ private slots:
             << QStringList{"paper[001]", "paper[002]", "paper[003]"};
         QTest::newRow("skip") << int(SameNamePolicy::Skip) << false
                               << QStringList{"paper", "paper[001]", "paper[002]"};
+        // The first replaces the file on disk; the others never share a name a running
+        // download holds.
         QTest::newRow("overwrite") << int(SameNamePolicy::Overwrite) << true
-                                   << QStringList{"paper", "paper", "paper"};
+                                   << QStringList{"paper", "paper[001]", "paper[002]"};
     }
     void sameNamesInOneTickAreNumberedApart() {
         QFETCH(int, policy);

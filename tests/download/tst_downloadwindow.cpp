@@ -2,6 +2,7 @@
 #include "app/WindowPlacement.h"
 #include "common/ui/WindowHelpers.h"
 #include "download/DownloadListEvents.h"
+#include "download/OwnFiles.h"
 #include "download/ui/DownloadWindow.h"
 #include "support/ui/UiTest.h"
 
@@ -311,20 +312,24 @@ private slots:
         QTest::addColumn<bool>("fileAfter");
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("ours"); // the file is the one the program wrote for the row
         const int c = int(RowStatus::Completed), f = int(RowStatus::Failed),
                   w = int(RowStatus::Waiting), d = int(RowStatus::Downloading);
         QTest::newRow("completed opens") << c << true << c << true << "file:"
-                                         << "";
+                                         << "" << true;
         QTest::newRow("completed, file gone") << c << false << c << false << ""
-                                              << "文件不存在！";
+                                              << "文件不存在！" << false;
         QTest::newRow("failed resets") << f << true << w << false << ""
-                                       << "";
+                                       << "" << true;
+        // A failed attempt left nothing of its own: the user's file under the name stays.
+        QTest::newRow("failed, the user's file") << f << true << w << true << ""
+                                                 << "" << false;
         QTest::newRow("failed without file") << f << false << w << false << ""
-                                             << "";
+                                             << "" << false;
         QTest::newRow("waiting untouched") << w << true << w << true << ""
-                                           << "";
+                                           << "" << true;
         QTest::newRow("downloading untouched") << d << true << d << true << ""
-                                               << "";
+                                               << "" << true;
     }
     void doubleClick() {
         QFETCH(int, status);
@@ -333,12 +338,14 @@ private slots:
         QFETCH(bool, fileAfter);
         QFETCH(QString, opened);
         QFETCH(QString, message);
+        QFETCH(bool, ours);
         TestContext t;
         QTemporaryDir dir;
         const QString path = dir.filePath("paper.pdf");
         if (fileThere) Write(path, "%PDF");
         DownloadList list;
         list.AddRow("k", "paper", "pdf", dir.path() + "/", {});
+        if (fileThere && ours) RecordWrittenFile(list, 0, path);
         list.setStatus(0, RowStatus(status));
         for (int c : {ColSize, ColReceived, ColPercent}) list.setText(0, c, "4");
         双击下载项(list, 0, t.shell, t.dialogs);

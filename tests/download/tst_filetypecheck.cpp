@@ -231,18 +231,19 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("victim.htm")));
     }
 
-    // A rename that cannot be done (a folder holds the new name) leaves the file, the folder
-    // and the row as they were.
-    void failedRenameChangesNothing() {
+    // Anything under the new name takes it, a folder too: the file gets the next free name
+    // and the folder is left as it was.
+    void folderUnderTheNewNameIsPassedOver() {
         QTemporaryDir dir;
         Write(dir.filePath("paper.pdf"), kWebPage);
         QVERIFY(QDir().mkpath(dir.filePath("paper.htm/inside")));
         DownloadList list;
         list.AddRow("k", "paper", "pdf", dir.path(), {});
-        QVERIFY(!CorrectRowType(list, 0));
-        QCOMPARE(list.text(0, ColName), QStringLiteral("paper"));
-        QCOMPARE(list.text(0, ColType), QStringLiteral("pdf"));
-        QVERIFY(QFile::exists(dir.filePath("paper.pdf")));
+        QVERIFY(CorrectRowType(list, 0));
+        QCOMPARE(list.text(0, ColName), QStringLiteral("paper[0001]"));
+        QCOMPARE(list.text(0, ColType), QStringLiteral("htm"));
+        QVERIFY(QFile::exists(dir.filePath("paper[0001].htm")));
+        QVERIFY(!QFile::exists(dir.filePath("paper.pdf")));
         QVERIFY(QDir(dir.filePath("paper.htm/inside")).exists());
     }
 

@@ -6,6 +6,7 @@
 #include "download/ui/BrowserSession.h"
 #include "download/ui/DownloadWindow.h"
 #include "download/ui/LoginPanel.h"
+#include "download/SiteLogin.h"
 #include "platform/qt/WebEngineBrowser.h"
 #include "platform/qt/WebProfile.h"
 #include "support/BrowserWaits.h"
@@ -271,6 +272,53 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(site.signedIn(w.network), expectSession, 5000);
         QCOMPARE(site.server.requestCount(path), 1);
         QVERIFY(w.t.dialogs.messages.isEmpty());
+    }
+
+    void noLoginOnAnotherPage_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("slow login page") << "slow";
+        QTest::newRow("redirect to another host") << "host";
+        QTest::newRow("redirect to another port") << "port";
+    }
+
+    // The account goes only into the login address's own page: not into the page still shown
+    // while a slow login page loads (a sign-in form of the same site here), nor into a page a
+    // redirect leads to on another host or port. The login stops with its message.
+    void noLoginOnAnotherPage() {
+        QFETCH(QString, kind);
+        LoginSite site, other;
+        site.server.route("/slow-login", [](const HttpRequest&) {
+            HttpResponse r = Page("Sign in", "<form method='post' action='/signin'>"
+                                             "<input name='username'><input name='password'>"
+                                             "<input type='submit'></form>");
+            r.delayMs = 14'000; // longer than the login waits for its page
+            return r;
+        });
+        QVERIFY(site.server.start());
+        QVERIFY(other.server.start());
+        const QByteArray localhost = "http://localhost:" + QByteArray::number(site.server.port()) + "/login";
+        site.server.route("/to-localhost", [localhost](const HttpRequest&) {
+            return HttpResponse::Redirect(localhost);
+        });
+        const QByteArray otherPort = other.server.url("/login").toUtf8();
+        site.server.route("/to-other-port", [otherPort](const HttpRequest&) {
+            return HttpResponse::Redirect(otherPort);
+        });
+        Window w;
+        WebEngineBrowser* web = w.panel()->web1();
+        // The page the user has open: a sign-in form of the same site.
+        QVERIFY(OpenAndWait(*web, site.server.url("/login"), [&] { web->navigate(site.server.url("/login")); }));
+        const QString address = kind == "slow"   ? site.server.url("/slow-login")
+                                : kind == "host" ? site.server.url("/to-localhost")
+                                                 : site.server.url("/to-other-port");
+        w.fill(address, "reader", "s3cret");
+        QVERIFY(w.testLogin());
+        QCOMPARE(w.t.dialogs.messageTexts(), QStringList{kLoginPageNotShown});
+        QCOMPARE(w.t.dialogs.messages.last().icon, MessageIcon::Critical);
+        QTest::qWait(kind == "slow" ? 4'500 : 300); // the slow page arrives meanwhile
+        QVERIFY(site.signIns.isEmpty());
+        QVERIFY(other.signIns.isEmpty());
+        QVERIFY(!site.signedIn(w.network) && !other.signedIn(w.network));
     }
 
     // The refusals on the real window: message, error icon, Check2 off; nothing is opened.

@@ -370,7 +370,8 @@ private slots:
     }
 
     // A cookie that a download response sets is kept for the next download and reported for
-    // the browser profile.
+    // the browser profile with the address that set it. A Secure cookie from plain http is
+    // neither kept nor reported: it would ride along on the user's https requests.
     void responseCookies() {
         Run run;
         TransferRig& rig = *run.rig;
@@ -379,12 +380,16 @@ private slots:
         const QString login = serve(Fixed(With(HttpResponse::Html(kPage), [](auto& r) {
             r.addCookie("session", "ok");
             r.addCookie("old", "x", "Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
+            r.addCookie("planted", "evil", "Path=/; Secure");
         })));
         const RowId l = rig.addRow(login, QStringLiteral("login"));
         run.transfer->Inet下载当前文件(l);
         QCOMPARE(set.size(), 1);
         QCOMPARE(set.at(0).at(0).value<QNetworkCookie>().name(), QByteArray("session"));
+        QCOMPARE(set.at(0).at(1).toUrl(), QUrl(login));
         QCOMPARE(deleted.size(), 1);
+        for (const QNetworkCookie& c : rig.network.cookieJar()->allCookies())
+            QVERIFY(c.name() != "planted");
         const RowId f = rig.addRow(serve([](const HttpRequest& q) {
             return q.cookie("session") == "ok" ? HttpResponse::Data(kPdf, "application/pdf")
                                                : HttpResponse::Html(kPage, 403);

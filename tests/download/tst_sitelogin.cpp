@@ -228,15 +228,19 @@ private slots:
     // The waits run on the steady clock with events flowing: pages that load end their waits
     // at once, then comes the five-second settling wait; a browser that never finishes gives
     // the login page and the press ten seconds each, and the login goes on with what is there.
+    // A login page that never finishes loading is not filled: the login stops after its ten
+    // seconds with its message, and nothing is pressed.
     void waits_data() {
         QTest::addColumn<bool>("pageHangs");
         QTest::addColumn<double>("expectedSeconds");
-        QTest::newRow("page loads") << false << 5.0;
-        QTest::newRow("pages never finish") << true << 25.0;
+        QTest::addColumn<int>("presses");
+        QTest::newRow("page loads") << false << 5.0 << 1;
+        QTest::newRow("pages never finish") << true << 10.0 << 0;
     }
     void waits() {
         QFETCH(bool, pageHangs);
         QFETCH(double, expectedSeconds);
+        QFETCH(int, presses);
         Rig rig("<form><input name='username'/><input name='password'/><input id='go' type='submit'/></form>");
         rig.browser.isBusy = pageHangs;
         rig.browser.onClick = [&](int) { rig.browser.navigate(kLoginUrl + QStringLiteral("/welcome")); };
@@ -245,7 +249,54 @@ private slots:
         const double took = rig.tc.clock.steady - start;
         QVERIFY2(took >= expectedSeconds && took < expectedSeconds + 0.5, qPrintable(QString::number(took)));
         QVERIFY(rig.tc.pump.pumps > 5);
-        QCOMPARE(rig.browser.clicks.size(), 1);
+        QCOMPARE(rig.browser.clicks.size(), presses);
+        if (!presses) QCOMPARE(rig.valueOf("password"), QString()); // nothing filled either
+    }
+
+    void onlyTheLoginAddressPage_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown"); // the address of the page the browser ends on
+        QTest::addColumn<bool>("filled");
+        const QString login = kLoginUrl;
+        QTest::newRow("the login page") << login << login << true;
+        QTest::newRow("another page of the same site")
+            << login << "https://journals.example.org/welcome" << true;
+        QTest::newRow("the default port written out")
+            << login << "https://journals.example.org:443/login" << true;
+        QTest::newRow("https address, page over http")
+            << login << "http://journals.example.org/login" << false;
+        QTest::newRow("another host") << login << "https://login.example.net/login" << false;
+        QTest::newRow("another port") << login << "https://journals.example.org:8443/login" << false;
+        QTest::newRow("http address, the page on another port")
+            << "http://127.0.0.1:8080/login" << "http://127.0.0.1:8081/login" << false;
+    }
+
+    // The account, the password and the press go only to a page of the login address's own
+    // scheme, host and port; any other page is left untouched and the login says why.
+    void onlyTheLoginAddressPage() {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QFETCH(bool, filled);
+        Rig rig;
+        rig.browser.site.insert(
+            address, SnapshotFromMarkup("<html><body><form><input name='username'/>"
+                                        "<input name='password'/><input id='go' type='submit'/>"
+                                        "</form></body></html>",
+                                        shown));
+        rig.login.address = address;
+        // Where the load ends up, as a redirect would take it.
+        rig.tc.pump.onPump = [&] {
+            if (rig.browser.page.url == address) rig.browser.page.url = shown;
+        };
+        QSignalSpy refused(&rig.login, &SiteLogin::refused);
+        rig.login.login(true);
+        QCOMPARE(rig.valueOf("username"), filled ? QStringLiteral("reader") : QString());
+        QCOMPARE(rig.valueOf("password"), filled ? QStringLiteral("s3cret") : QString());
+        QCOMPARE(rig.browser.clicks.size(), filled ? 1 : 0);
+        QCOMPARE(rig.tc.dialogs.messageTexts(),
+                 filled ? QStringList() : QStringList{kLoginPageNotShown});
+        QCOMPARE(refused.size(), filled ? 0 : 1);
+        QVERIFY(!rig.login.running());
     }
 
     // A press that starts no page load: ten more seconds at most.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+#include <zlib.h>
 
 using namespace peldora;
 using namespace peldora::test;
@@ -30,6 +31,39 @@ QByteArray ReadBytes(const QString& path) {
 
 QStringList Files(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A gzip stream of `zeros` zero bytes followed by `text`, made without holding the zeros.
+QByteArray Gzip(qint64 zeros, const QByteArray& text = {}) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    const QByteArray block(1 << 20, '\0');
+    char buffer[1 << 16];
+    const auto pump = [&](const QByteArray& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    for (qint64 left = zeros; left > 0; left -= block.size())
+        pump(left >= block.size() ? block : block.left(left), Z_NO_FLUSH);
+    pump(text, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+// The most memory the process has held so far, in bytes (0 where the system does not say).
+qint64 PeakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 const QDateTime kTime1 = QDateTime(QDate(2020, 5, 1), QTime(10, 0, 0));
@@ -69,6 +103,9 @@ private slots:
     void folderThatCannotBeCreated();
     void failedCopyLeavesNoTruncatedFile();
     void moveDeletesOnlyWithAnIdenticalCopy();
+    void linksInTheDestination_data();
+    void linksInTheDestination();
+    void encodedCacheBodyInPieces();
 };
 
 void CopyFilesTest::splitPath_data() {
@@ -289,6 +326,75 @@ void CopyFilesTest::moveDeletesOnlyWithAnIdenticalCopy() {
     QCOMPARE(ReadBytes(r.dst + QStringLiteral("kept.pdf")), QByteArray("DIFFERENT"));
     QCOMPARE(ReadBytes(r.dst + QStringLiteral("moved.pdf")), QByteArray("M"));
     QCOMPARE(ReadBytes(r.dst + QStringLiteral("twin.pdf")), QByteArray("SAME"));
+}
+
+void CopyFilesTest::linksInTheDestination_data() {
+    QTest::addColumn<int>("rule");
+    for (int rule = 1; rule <= 5; ++rule) QTest::addRow("rule %d", rule) << rule;
+}
+
+// The destination holds links, to a file of the user's elsewhere and to nothing. No rule
+// writes through either: a copy replaces the link itself or takes another name.
+void CopyFilesTest::linksInTheDestination() {
+    QFETCH(int, rule);
+    Rig r;
+    QTemporaryDir outside;
+    const QString victim = outside.path() + QStringLiteral("/victim.pdf");
+    const QString nowhere = outside.path() + QStringLiteral("/nowhere.pdf");
+    WriteBytes(victim, "VICTIM", kTime1);
+    QVERIFY(QFile::link(victim, r.dst + QStringLiteral("a.pdf")));
+    QVERIFY(QFile::link(nowhere, r.dst + QStringLiteral("b.pdf")));
+    r.add(QStringLiteral("a.pdf"), "SOURCE", kTime1);
+    r.add(QStringLiteral("b.pdf"), "SOURCE", kTime1);
+    r.form.opIndex = rule;
+    r.form.执行(false);
+
+    QCOMPARE(ReadBytes(victim), QByteArray("VICTIM"));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+             QStringList{"victim.pdf"});
+    int copies = 0;
+    for (const QFileInfo& f : QDir(r.dst).entryInfoList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (f.isSymLink()) {
+            QVERIFY(f.symLinkTarget() == victim || f.symLinkTarget() == nowhere);
+            continue;
+        }
+        QCOMPARE(ReadBytes(f.filePath()), QByteArray("SOURCE"));
+        ++copies;
+    }
+    QCOMPARE(copies, rule == 1 ? 0 : 2);
+}
+
+// A gzip cache entry is inflated piece by piece: a small entry that inflates hugely never sits
+// in memory whole and, past the size a copy may reach, is not copied at all; an ordinary
+// encoded entry copies exactly.
+void CopyFilesTest::encodedCacheBodyInPieces() {
+    Rig r;
+    const QByteArray text = QByteArray("an ordinary page ").repeated(200'000);
+    WriteBytes(r.src + QStringLiteral("entry_0"), "HEAD" + Gzip(0, text));
+    CopySource page = CopySource::File(r.src + QStringLiteral("entry_0"));
+    page.name = QStringLiteral("page.htm");
+    page.offset = 4;
+    page.contentEncoding = "gzip";
+    QCOMPARE(CopySourceLength(page), text.size());
+
+    const QByteArray bomb = Gzip(kMaxCopiedBodyBytes + (1 << 20));
+    QVERIFY(bomb.size() < 1 << 20);
+    WriteBytes(r.src + QStringLiteral("bomb_0"), bomb);
+    CopySource huge = CopySource::File(r.src + QStringLiteral("bomb_0"));
+    huge.name = QStringLiteral("huge.htm");
+    huge.length = bomb.size();
+    huge.contentEncoding = "gzip";
+    // Same-named files at the destination: the length rules read the bodies too.
+    WriteBytes(r.dst + QStringLiteral("page.htm"), "OLD");
+    WriteBytes(r.dst + QStringLiteral("huge.htm"), "OLD");
+    r.form.sources = {page, huge};
+    r.form.opIndex = 5;
+    const qint64 before = PeakMemory();
+    r.form.执行(false);
+    if (before > 0) QVERIFY2(PeakMemory() - before < (64 << 20), "a body was held whole");
+    QCOMPARE(Files(r.dst), (QStringList{"huge.htm", "page.htm", "page[001].htm"}));
+    QCOMPARE(ReadBytes(r.dst + QStringLiteral("page[001].htm")), text);
+    QCOMPARE(ReadBytes(r.dst + QStringLiteral("huge.htm")), QByteArray("OLD"));
 }
 
 PELDORA_TEST_MAIN(CopyFilesTest)

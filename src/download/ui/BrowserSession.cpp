@@ -18,11 +18,16 @@ void JoinBrowserSession(DownloadNetwork& network) {
                      &DownloadCookieJar::addBrowserCookie);
     QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, jar,
                      &DownloadCookieJar::removeBrowserCookie);
-    // The jar hands over normalised cookies (their domain set), which name their own origin.
+    // Each cookie goes with the address of the response that set it, so the browser applies
+    // its own rules to that origin (a Secure cookie from http is never taken as https's).
     QObject::connect(jar, &DownloadCookieJar::cookieSetByResponse, store,
-                     [store](const QNetworkCookie& cookie) { store->setCookie(cookie); });
+                     [store](const QNetworkCookie& cookie, const QUrl& origin) {
+                         store->setCookie(cookie, origin);
+                     });
     QObject::connect(jar, &DownloadCookieJar::cookieDeletedByResponse, store,
-                     [store](const QNetworkCookie& cookie) { store->deleteCookie(cookie); });
+                     [store](const QNetworkCookie& cookie, const QUrl& origin) {
+                         store->deleteCookie(cookie, origin);
+                     });
 }
 
 } // namespace peldora

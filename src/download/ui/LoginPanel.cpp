@@ -103,6 +103,8 @@ LoginPanel::LoginPanel(AppContext& ctx, QTimer* refreshTimer, QWidget* cover, QW
             [this](bool running) { m_command5->setEnabled(!running); });
     connect(&m_login, &SiteLogin::browsingChanged, m_command2,
             [this](bool browsing) { m_command2->setEnabled(!browsing); });
+    // An automatic login that found the wrong page says so where the titles show.
+    connect(&m_login, &SiteLogin::refused, this, &LoginPanel::titleForStatus);
     connect(m_command3, &QPushButton::clicked, this, &LoginPanel::hidePage);
 
     connect(m_check1, &QCheckBox::toggled, this, [this](bool on) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkCookie>
+#include "download/DownloadNetwork.h"
 #include <QStandardPaths>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -46,8 +47,10 @@ WebCookieMirror::WebCookieMirror(QWebEngineCookieStore* store, QObject* parent)
     store->loadAllCookies();
 }
 
-bool WebCookieMirror::setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) {
-    const bool any = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
+bool WebCookieMirror::setCookiesFromUrl(const QList<QNetworkCookie>& offered, const QUrl& url) {
+    // A Secure cookie from plain http is refused here as the browser refuses it.
+    const QList<QNetworkCookie> cookies = CookiesAcceptedFrom(offered, url);
+    const bool any = !cookies.isEmpty() && QNetworkCookieJar::setCookiesFromUrl(cookies, url);
     // The browser gets them too, so its next page request carries what a transfer received.
     if (m_store) {
         for (QNetworkCookie cookie : cookies) {
