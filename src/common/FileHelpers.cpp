@@ -40,6 +40,14 @@ bool IsLoneSurrogate(const QString& text, qsizetype i) {
     return false;
 }
 
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, alone or before a dot, any letter case.
+bool IsDeviceName(const QString& name) {
+    const QString base = name.section(u'.', 0, 0).trimmed().toUpper();
+    if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return true;
+    return base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) &&
+           base.at(3) >= u'1' && base.at(3) <= u'9';
+}
+
 } // namespace
 
 QString SanitizeFileName(const QString& text) {
@@ -52,14 +60,23 @@ QString SanitizeFileName(const QString& text) {
             continue;
         default:
             // Half a surrogate pair (web titles carry them) is no character any file system
-            // stores.
-            if (!IsLoneSurrogate(text, i)) out.append(text.at(i));
+            // stores. Control characters, and format characters such as the right-to-left
+            // override that makes "fdp.exe" read as "exe.pdf", have no place in a name either.
+            if (IsLoneSurrogate(text, i)) continue;
+            const QChar::Category category = text.at(i).category();
+            if (category == QChar::Other_Control || category == QChar::Other_Format) continue;
+            out.append(text.at(i));
         }
     }
     TrimDots(out);
     out = LeftBytesAnsi(out, 200);
     // The cut may end on a dot; trimming again keeps a second pass from changing the name.
     TrimDots(out);
+    // A device name ("CON", "nul.pdf") opens the device instead of a file on Windows.
+    if (IsDeviceName(out)) {
+        out = LeftBytesAnsi(u'_' + out, 200);
+        TrimDots(out);
+    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 // Pure text helpers for what a web server sends and for the names files are saved under.
 namespace peldora {
@@ -9,8 +10,15 @@ namespace peldora {
 QString 从网络文件Header获取ContentDisposition(const QString& rawHeaders);
 
 // The extension (ASCII letters only, at most five, case as sent) of the file name that a
-// Content-Disposition value announces with "filename=", or the empty text.
+// Content-Disposition value announces, or the empty text. The extended "filename*=" wins when
+// it decodes (RFC 6266); otherwise "filename=" is read.
 QString 从下载头信息ContentDisposition获取文件名(const QString& contentDisposition);
+
+// The file name of the "filename*" parameter of a Content-Disposition value, decoded from its
+// RFC 5987 form (charset UTF-8 or ISO-8859-1, a language, percent-escaped bytes); nullopt when
+// the parameter is absent or does not decode. The name is returned as sent: it may hold any
+// character, separators and NUL included.
+std::optional<QString> ExtendedFileName(const QString& contentDisposition);
 
 // Removes CR LF pairs, NUL, LF, CR and TAB characters, then trims spaces.
 QString CleanHeaderText(const QString& text);

@@ -1,5 +1,6 @@
 #include "download/BodyDecoder.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace peldora {
@@ -27,33 +28,43 @@ BodyDecoder::~BodyDecoder() {
     if (m_z && !m_z->failed) inflateEnd(&m_z->stream);
 }
 
-bool BodyDecoder::feed(const QByteArray& piece, QByteArray* out) {
-    out->clear();
+BodyDecoder::Fed BodyDecoder::feed(const QByteArray& piece, const Sink& sink) {
     if (!m_z) {
-        *out = piece;
-        return true;
+        for (qsizetype at = 0; at < piece.size(); at += kBlockBytes)
+            if (!sink(piece.constData() + at, std::min(kBlockBytes, piece.size() - at)))
+                return Fed::Stopped;
+        return Fed::Ok;
     }
-    if (m_z->failed) return false;
-    if (m_z->ended) return piece.isEmpty();
+    if (m_z->failed) return Fed::Invalid;
+    if (m_z->ended) return piece.isEmpty() ? Fed::Ok : Fed::Invalid;
     z_stream& s = m_z->stream;
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
     s.avail_in = uInt(piece.size());
-    char buffer[16384];
+    char buffer[kBlockBytes];
     while (s.avail_in > 0 && !m_z->ended) {
         s.next_out = reinterpret_cast<Bytef*>(buffer);
         s.avail_out = sizeof buffer;
         const int rc = inflate(&s, Z_NO_FLUSH);
-        out->append(buffer, qsizetype(sizeof buffer - s.avail_out));
+        const qsizetype produced = qsizetype(sizeof buffer - s.avail_out);
+        if (produced > 0 && !sink(buffer, produced)) return Fed::Stopped;
         if (rc == Z_STREAM_END) {
             m_z->ended = true;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
             m_z->failed = true;
-            return false;
+            return Fed::Invalid;
         } else if (rc == Z_BUF_ERROR && s.avail_out != 0) {
             break;
         }
     }
-    return true;
+    return Fed::Ok;
+}
+
+bool BodyDecoder::feed(const QByteArray& piece, QByteArray* out) {
+    out->clear();
+    return feed(piece, [out](const char* data, qsizetype size) {
+               out->append(data, size);
+               return true;
+           }) == Fed::Ok;
 }
 
 bool BodyDecoder::finished() const {

@@ -49,6 +49,8 @@ void Downloader::startRead(bool fallback) {
     m_fallback = fallback;
     m_file = std::make_unique<FolderFile>(m_savePath, m_replaceExisting);
     m_decoder.reset();
+    m_written = 0;
+    m_wasDecoded = false;
     QNetworkRequest request = DownloadNetwork::Request(QUrl(m_address));
     // The first read always goes to the network, never to a cached copy.
     if (!fallback)
@@ -67,13 +69,36 @@ void Downloader::onReadyRead() {
         fail(kCannotDownloadMessage);
         return;
     }
-    if (!m_decoder) m_decoder = std::make_unique<BodyDecoder>(m_reply->rawHeader("Content-Encoding"));
+    if (!m_decoder) {
+        m_decoder = std::make_unique<BodyDecoder>(m_reply->rawHeader("Content-Encoding"));
+        m_wasDecoded = m_decoder->decoding();
+    }
     qint64 received = m_lastReceived;
     for (;;) {
         const QByteArray piece = m_reply->read(256 * 1024);
         if (piece.isEmpty()) break;
-        QByteArray data;
-        if (!m_decoder->feed(piece, &data) || m_file->write(data) != data.size()) {
+        // The limit holds for the bytes written, after any decoding, and is checked block by
+        // block: a small body that inflates never gets far past it, on disk or in memory.
+        bool tooLarge = false;
+        bool writeFailed = false;
+        const BodyDecoder::Fed fed = m_decoder->feed(piece, [&](const char* data, qsizetype n) {
+            if (m_maxBytes >= 0 && m_written + n > m_maxBytes) {
+                tooLarge = true;
+                return false;
+            }
+            if (m_file->write(data, n) != n) {
+                writeFailed = true;
+                return false;
+            }
+            m_written += n;
+            return true;
+        });
+        if (tooLarge) {
+            stopReading();
+            emit DownloadTooLarge(m_savePath);
+            return;
+        }
+        if (writeFailed || fed != BodyDecoder::Fed::Ok) {
             fail(kDownloadFailedText);
             return;
         }

@@ -33,6 +33,11 @@ public:
     QString address() const { return m_address; }
     bool running() const { return m_running; }
     qint64 bytesReceived() const { return m_lastReceived; }
+    // Whether the last read came with a Content-Encoding that was undone.
+    bool decoded() const { return m_wasDecoded; }
+
+    // The most bytes the file may take (after any Content-Encoding is undone); -1: no limit.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
 
     // Whether the finished file replaces what is under the save path ("覆盖"); otherwise the
     // transfer fails rather than replace anything. A link there is replaced as the link,
@@ -48,6 +53,9 @@ signals:
     void DownloadProgress(qint64 received, qint64 total, const QString& path);
     // The file is in place at the save path.
     void DownloadComplete(qint64 received, qint64 total, const QString& path);
+    // The body passed the maximum size while it was written: the transfer has stopped and
+    // nothing of it is kept.
+    void DownloadTooLarge(const QString& path);
     // The transfer ended without a file: "超时", "无法下载", or the network's failure.
     void DownloadError(const QString& message, const QString& path);
 
@@ -71,6 +79,9 @@ private:
     qint64 m_lastTotal = -1;
     qint64 m_lastReceived = 0;
     qint64 m_receivedAtLastCheck = 0;
+    qint64 m_written = 0;
+    qint64 m_maxBytes = -1;
+    bool m_wasDecoded = false;
     bool m_fallback = false;
     bool m_running = false;
     bool m_replaceExisting = true;

@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "download/DownloadNetwork.h"
 #include "download/DownloadWindowState.h"
+#include "download/DecodedBodyCheck.h"
 #include "download/Downloader.h"
 #include "download/FileTypeCheck.h"
 #include "download/OwnFiles.h"
@@ -116,6 +117,8 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
                 [this, slot](qint64 received, qint64 total, const QString&) {
                     onComplete(slot, received, total);
                 });
+        connect(d, &Downloader::DownloadTooLarge, this,
+                [this, slot](const QString&) { skipTooLarge(slot); });
         connect(d, &Downloader::DownloadError, this,
                 [this, slot](const QString&, const QString&) { onError(slot); });
     }
@@ -124,6 +127,7 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
     m_state.takenNames.hold(target, d);
     d->setReplaceExisting(m_state.sameNamePolicy == SameNamePolicy::Overwrite);
     d->setWatchdogIntervalMs(m_watchdogMs);
+    d->setMaxBytes(qint64(m_ctx.state.maxFileSizeMB * 1024.0 * 1024.0));
     d->BeginDownload(address, target, m_list.tag(r));
 }
 
@@ -138,14 +142,17 @@ void ParallelDownloads::onProgress(int slot, qint64 received, qint64 total) {
     }
     // Too large by what was announced, or by what has arrived when nothing was announced:
     // the transfer is abandoned and nothing of it is kept.
-    if (double(std::max(total, received)) / 1024.0 / 1024.0 > max) {
-        const RowId id = m_list.idOfRow(r);
-        m_list.setStatus(r, RowStatus::Completed);
-        m_list.setText(r, ColPercent, kLargeFileSkippedText);
-        m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
-        unload(slot);
-        emit fileEnded(id);
-    }
+    if (double(std::max(total, received)) / 1024.0 / 1024.0 > max) skipTooLarge(slot);
+}
+
+void ParallelDownloads::skipTooLarge(int slot) {
+    const int r = rowOfSlot(slot);
+    unload(slot);
+    m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
+    if (r < 0) return;
+    m_list.setStatus(r, RowStatus::Completed);
+    m_list.setText(r, ColPercent, kLargeFileSkippedText);
+    emit fileEnded(m_list.idOfRow(r));
 }
 
 void ParallelDownloads::onComplete(int slot, qint64 received, qint64 total) {
@@ -162,9 +169,11 @@ void ParallelDownloads::onComplete(int slot, qint64 received, qint64 total) {
     }
     m_list.setStatus(r, m_list.text(r, ColPercent) == u"100%" ? RowStatus::Completed
                                                                 : RowStatus::Failed);
+    const bool decoded = instance(slot) && instance(slot)->decoded();
     if (Downloader* d = instance(slot)) RecordWrittenFile(m_list, r, d->savePath());
     unload(slot);
     CorrectRowType(m_list, r, &m_state.takenNames);
+    if (decoded) RefuseDecodedNonPdf(m_list, r);
     emit panel2TextChanged(QStringLiteral("完成下载:") + m_list.text(r, ColName));
     const QString type = m_list.text(r, ColType);
     if (m_options.soundCues) {

@@ -58,6 +58,8 @@ signals:
 
 private:
     void onProgress(int slot, qint64 received, qint64 total);
+    // The body passed the maximum size: the row is skipped as a large file, nothing kept.
+    void skipTooLarge(int slot);
     void onComplete(int slot, qint64 received, qint64 total);
     void onError(int slot);
     int rowOfSlot(int slot) const;

@@ -7,6 +7,7 @@
 #include "common/PathSeparator.h"
 #include "common/Text.h"
 #include "download/BodyDecoder.h"
+#include "download/DecodedBodyCheck.h"
 #include "download/DownloadNetwork.h"
 #include "download/DownloadWindowState.h"
 #include "download/FileTypeCheck.h"
@@ -22,6 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
+#include <algorithm>
 
 namespace peldora {
 
@@ -38,9 +40,11 @@ double Megabytes(qint64 bytes) {
     return double(bytes) / 1024.0 / 1024.0;
 }
 
-// Reads as many 2,048-byte chunks as are waiting, up to this many, before events run again:
-// the row shows the same progress, and a fast server is not held back by the event loop.
-constexpr int kChunksPerPump = 512;
+// Reads and writes go in blocks of this size, and up to this many bytes are taken before
+// events run again: the row shows the same progress, and a fast server is not held back by the
+// event loop or by thousands of small writes.
+constexpr qint64 kBlockBytes = 256 * 1024;
+constexpr qint64 kBytesPerPump = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -138,6 +142,7 @@ struct SingleTransfer::Attempt {
     bool replace = false; // "覆盖": the commit replaces what is at the target
     double lastProgress = 0;
     qint64 written = 0; // bytes received from the server
+    qint64 decoded = 0; // bytes written to the file (the body after any Content-Encoding)
     std::unique_ptr<BodyDecoder> decoder;
 };
 
@@ -386,7 +391,10 @@ void SingleTransfer::Inet下载文件(RowId id) {
         openUrlFallback(a);
     }
     r = rowOf(a);
-    if (r >= 0) CorrectRowType(m_list, r, &m_state.takenNames);
+    if (r >= 0) {
+        CorrectRowType(m_list, r, &m_state.takenNames);
+        if (a.decoder && a.decoder->decoding()) RefuseDecodedNonPdf(m_list, r);
+    }
     endAttempt(a);
 }
 
@@ -396,27 +404,47 @@ SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qi
     for (;;) {
         if (!m_reply) return ReadEnd::Broken;
         const qint64 before = a.written;
-        int chunks = 0;
-        while (chunks < kChunksPerPump) {
-            const QByteArray chunk = m_reply->read(kChunkBytes);
-            if (chunk.isEmpty()) break;
-            ++chunks;
+        qint64 readThisPump = 0;
+        bool readSome = false;
+        while (readThisPump < kBytesPerPump) {
+            // Read and written in large blocks; the row still counts every byte.
+            qint64 want = kBlockBytes;
+            if (size > 0) want = std::min(want, std::max<qint64>(size - a.written, 1));
+            const QByteArray block = m_reply->read(want);
+            if (block.isEmpty()) break;
+            readSome = true;
+            readThisPump += block.size();
             if (!a.decoder)
                 a.decoder = std::make_unique<BodyDecoder>(m_reply->rawHeader("Content-Encoding"));
-            QByteArray data;
-            if (!a.decoder->feed(chunk, &data)) return ReadEnd::Broken;
-            if (file.write(data) != data.size()) return ReadEnd::WriteFailed;
-            a.written += chunk.size();
-            if (size > 0 && a.written >= size) break;
-            // Without an announced size the limit is checked chunk by chunk, as they come.
-            if (size == 0 && Megabytes(a.written) > m_ctx.state.maxFileSizeMB) {
+            // The size limit holds for what is written, after any decoding: a small body that
+            // inflates is stopped the moment its decoded bytes pass the limit.
+            bool tooLarge = false;
+            bool writeFailed = false;
+            const BodyDecoder::Fed fed =
+                a.decoder->feed(block, [&](const char* data, qsizetype n) {
+                    if (Megabytes(a.decoded + n) > m_ctx.state.maxFileSizeMB) {
+                        tooLarge = true;
+                        return false;
+                    }
+                    if (file.write(data, n) != n) {
+                        writeFailed = true;
+                        return false;
+                    }
+                    a.decoded += n;
+                    return true;
+                });
+            a.written += block.size();
+            if (tooLarge) {
                 m_ctx.pump.processEvents();
                 return ReadEnd::TooLarge;
             }
+            if (writeFailed) return ReadEnd::WriteFailed;
+            if (fed != BodyDecoder::Fed::Ok) return ReadEnd::Broken;
+            if (size > 0 && a.written >= size) break;
         }
         const bool drained = m_reply->isFinished() && m_reply->bytesAvailable() == 0;
         const bool broken = drained && IsTransportError(m_reply->error());
-        if (chunks == 0 && !drained)
+        if (!readSome && !drained)
             m_ctx.pump.waitForEvents(kWaitGrainSeconds);
         else
             m_ctx.pump.processEvents();
@@ -465,6 +493,7 @@ void SingleTransfer::openUrlFallback(Attempt& a) {
         return;
     }
     a.written = 0;
+    a.decoded = 0;
     a.decoder.reset();
     const ReadEnd end = receive(a, file, 0, true);
     r = rowOf(a);

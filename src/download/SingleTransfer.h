@@ -71,7 +71,6 @@ public:
     // How long the headers are waited for, and how long a transfer may go without growing.
     static constexpr double kHeaderWaitSeconds = 30;
     static constexpr double kStallSeconds = 120;
-    static constexpr int kChunkBytes = 2048;
 
 signals:
     void panel2TextChanged(const QString& text);

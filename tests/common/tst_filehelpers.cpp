@@ -41,8 +41,19 @@ private slots:
         QTest::newRow("lone surrogates dropped")
             << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00)
             << QStringLiteral("ab");
-        QTest::newRow("leading BOM kept, no hidden name")
-            << QChar(0xFEFF) + QStringLiteral(".x") << QChar(0xFEFF) + QStringLiteral(".x");
+        // Format characters (a byte-order mark, the right-to-left override that makes
+        // "fdp.exe" read as "exe.pdf", zero-width marks) are dropped before the dots are.
+        QTest::newRow("leading BOM dropped, no hidden name")
+            << QChar(0xFEFF) + QStringLiteral(".x") << QStringLiteral("x");
+        QTest::newRow("bidi and format characters")
+            << QStringLiteral("a") + QChar(0x202E) + QStringLiteral("fdp") + QChar(0x200B) +
+                   QChar(0x2066) + QStringLiteral(".exe") + QChar(0x200F)
+            << QStringLiteral("afdp.exe");
+        QTest::newRow("control characters") << QStringLiteral("a\tb\x1b[0m\x7f") << "ab[0m";
+        QTest::newRow("device names") << "CON" << "_CON";
+        QTest::newRow("device name with type") << "nul.pdf" << "_nul.pdf";
+        QTest::newRow("numbered device") << "Com7.x" << "_Com7.x";
+        QTest::newRow("not a device") << "console.pdf" << "console.pdf";
     }
     void sanitize() {
         QFETCH(QString, text);

@@ -42,7 +42,18 @@ private slots:
                                                  << "pdf";
         QTest::newRow("single quotes") << "filename='x.doc'" << "doc";
         QTest::newRow("name key any case") << "FileName=x.Txt" << "Txt";
-        QTest::newRow("extended form only") << "attachment; filename*=UTF-8''a.pdf" << "";
+        // The extended form wins when it decodes (RFC 6266), whatever the plain name says.
+        QTest::newRow("extended form only") << "attachment; filename*=UTF-8''a.pdf" << "pdf";
+        QTest::newRow("extended wins") << "attachment; filename=\"a.doc\"; filename*=UTF-8''%E8%AE%BA.pdf"
+                                       << "pdf";
+        QTest::newRow("extended first, still wins") << "filename*=utf-8'ja'b.rtf; filename=b.doc" << "rtf";
+        QTest::newRow("extended Latin-1") << "filename*=ISO-8859-1''caf%E9.Txt" << "Txt";
+        QTest::newRow("bad escape: plain name") << "filename*=UTF-8''a%G1.pdf; filename=a.doc" << "doc";
+        QTest::newRow("invalid UTF-8: plain name") << "filename*=UTF-8''%FF.pdf; filename=a.doc" << "doc";
+        QTest::newRow("unknown charset: plain name") << "filename*=KOI8-R''a.pdf; filename=a.doc" << "doc";
+        QTest::newRow("no quotes marks: plain name") << "filename*=a.pdf; filename=a.doc" << "doc";
+        QTest::newRow("escaped slash and NUL") << "filename*=UTF-8''..%2F..%2Fx%00.pdf" << "pdf";
+        QTest::newRow("trailing semicolon") << "attachment; filename=\"x.pdf\";" << "pdf";
         QTest::newRow("no filename") << "inline" << "";
         QTest::newRow("dot inside later parameter only") << "filename=abc; x=y.pdf" << "";
         QTest::newRow("tab and CR removed") << "filename=a.p\tdf\r\n" << "pdf";
@@ -51,6 +62,28 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, ext);
         QCOMPARE(从下载头信息ContentDisposition获取文件名(value), ext);
+    }
+
+    void extendedFileName_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("name"); // "-" when it does not decode
+        QTest::newRow("UTF-8") << "attachment; filename*=UTF-8''%E8%AE%BA%E6%96%87.pdf" << "论文.pdf";
+        QTest::newRow("separators and NUL kept as sent")
+            << "filename*=UTF-8''..%2F..%2Fx%00.pdf" << QStringLiteral("../../x") + QChar(0) + ".pdf";
+        QTest::newRow("quoted value") << "filename*=\"UTF-8''a.pdf\"" << "a.pdf";
+        QTest::newRow("semicolon inside quotes") << "filename=\"a;b\"; filename*=UTF-8''c.pdf" << "c.pdf";
+        QTest::newRow("right-to-left override") << "filename*=UTF-8''a%E2%80%AEfdp.exe"
+                                                << QStringLiteral("a\u202Efdp.exe");
+        QTest::newRow("cut escape") << "filename*=UTF-8''a%4" << "-";
+        QTest::newRow("empty") << "filename*=UTF-8''" << "-";
+        QTest::newRow("raw space") << "filename*=UTF-8''a b.pdf" << "-";
+        QTest::newRow("absent") << "attachment; filename=a.pdf" << "-";
+    }
+    void extendedFileName() {
+        QFETCH(QString, value);
+        QFETCH(QString, name);
+        const std::optional<QString> got = ExtendedFileName(value);
+        QCOMPARE(got.value_or(QStringLiteral("-")), name);
     }
 
     void cleanHeaderText() {

@@ -265,12 +265,13 @@ private slots:
                    r.setHeader("Content-Disposition", "attachment; filename=\"report 1.rtf\"; size=30");
                }))
             << 10.0 << Completed << "30" << "30" << "100%" << QStringList{QStringLiteral("paper.rtf")} << kPlain;
-        // Only "filename=" announces an extension; the row keeps its own type.
+        // The extended form announces the extension too, and wins over a plain name.
         QTest::newRow("disposition RFC 5987")
             << Fixed(With(HttpResponse::Data(kPlain, "application/octet-stream"), [](auto& r) {
-                   r.setHeader("Content-Disposition", "attachment; filename*=UTF-8''%E8%AE%BA.doc");
+                   r.setHeader("Content-Disposition",
+                               "attachment; filename=\"a.rtf\"; filename*=UTF-8''%E8%AE%BA.doc");
                }))
-            << 10.0 << Completed << "30" << "30" << "100%" << QStringList{QStringLiteral("paper.pdf")} << kPlain;
+            << 10.0 << Completed << "30" << "30" << "100%" << QStringList{QStringLiteral("paper.doc")} << kPlain;
         QTest::newRow("octet-stream without a name")
             << Fixed(HttpResponse::Data(kPlain, "application/octet-stream")) << 10.0 << Completed
             << "30" << "30" << "100%" << QStringList{QStringLiteral("paper.pdf")} << kPlain;

@@ -22,6 +22,8 @@ bool HasSeparatorOrReserved(const QString& s) {
 void CheckPureHelpers(const QString& text) {
     const QString clean = SanitizeFileName(text);
     FUZZ_CHECK(!HasSeparatorOrReserved(clean));
+    for (const QChar c : clean) // no control or format character (bidi overrides, marks)
+        FUZZ_CHECK(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format);
     FUZZ_CHECK(!HasLoneSurrogate(clean)); // so its UTF-8 form is valid
     FUZZ_CHECK(clean.toUtf8().size() <= 200);
     FUZZ_CHECK(QString::fromUtf8(clean.toUtf8()) == clean || clean.startsWith(QChar(0xFEFF)));

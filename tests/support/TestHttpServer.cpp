@@ -115,6 +115,13 @@ HttpResponse HttpResponse::NotFound() {
                 404);
 }
 
+HttpResponse HttpResponse::RawBytes(const QByteArray& bytes) {
+    HttpResponse r;
+    r.framing = Framing::Raw;
+    r.body = bytes;
+    return r;
+}
+
 // One client connection: reads requests one after the other and sends each answer in turn.
 struct TestHttpServer::Connection {
     QTcpSocket* socket = nullptr;
@@ -290,11 +297,18 @@ void TestHttpServer::startResponse(Connection* c, const HttpRequest& request) {
     c->headOnly = request.method == "HEAD";
     c->bodySent = 0;
     const HttpResponse& r = c->response;
-    if (r.framing == HttpResponse::Framing::Close || r.cutAfter >= 0 || r.httpVersion == "HTTP/1.0")
+    if (r.framing == HttpResponse::Framing::Close || r.framing == HttpResponse::Framing::Raw ||
+        r.cutAfter >= 0 || r.httpVersion == "HTTP/1.0")
         c->closeAfter = true;
 
     auto sendHead = [this, c] {
         const HttpResponse& r = c->response;
+        if (r.framing == HttpResponse::Framing::Raw) {
+            c->socket->write(r.body);
+            c->responding = false;
+            c->socket->disconnectFromHost();
+            return;
+        }
         QByteArray head = r.httpVersion + ' ' + QByteArray::number(r.status) + ' ' +
                           (r.reason.isEmpty() ? ReasonPhrase(r.status) : r.reason) + "\r\n";
         for (const auto& h : r.headers) head += h.first + ": " + h.second + "\r\n";

@@ -36,6 +36,8 @@ struct HttpResponse {
         ContentLength, // "Content-Length: n"
         Chunked,       // "Transfer-Encoding: chunked"
         Close,         // no length: the body ends when the server closes the connection
+        Raw,           // the body is the whole answer, written as it is (status line and
+                       // headers included, however malformed), then the connection closes
     };
 
     int status = 200;
@@ -68,6 +70,8 @@ struct HttpResponse {
     static HttpResponse Data(const QByteArray& body, const QByteArray& contentType);
     static HttpResponse Redirect(const QByteArray& location, int status = 302);
     static HttpResponse NotFound();
+    // An answer written byte for byte as given, then the connection closes.
+    static HttpResponse RawBytes(const QByteArray& bytes);
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;

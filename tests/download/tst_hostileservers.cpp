@@ -1,0 +1,234 @@
+// Servers that lie, inflate or try to lead a download out of its folder, against both methods:
+// every row ends with the outcome a careful client gives, every file the download writes lands
+// inside the row's folder under a clean name, and every file that was there before keeps its
+// bytes.
+#include "common/FileHelpers.h"
+#include "download/DecodedBodyCheck.h"
+#include "download/ParallelDownloads.h"
+#include "download/SavedFileNaming.h"
+#include "download/SingleTransfer.h"
+#include "download/TransferRig.h"
+#include "download/TransferTexts.h"
+#include "FileBytes.h"
+
+#include <QDirIterator>
+#include <QtTest>
+#include <zlib.h>
+
+using namespace peldora;
+using namespace peldora::test;
+
+Q_DECLARE_METATYPE(Handler)
+Q_DECLARE_METATYPE(RowStatus)
+
+namespace {
+
+const QByteArray kPdf = PdfBody(5000);
+
+// The gzip form of `count` zero bytes, made a megabyte at a time (1 GiB gives about 1 MB).
+QByteArray GzipOfZeros(qint64 count) {
+    z_stream s{};
+    deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    char buffer[65536];
+    for (qint64 left = count; left >= 0;) {
+        const qint64 n = std::min<qint64>(left, zeros.size());
+        left -= n;
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        s.avail_in = uInt(n);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            s.next_out = reinterpret_cast<Bytef*>(buffer);
+            s.avail_out = sizeof buffer;
+            deflate(&s, flush);
+            out.append(buffer, qsizetype(sizeof buffer - s.avail_out));
+        } while (s.avail_out == 0);
+        if (flush == Z_FINISH) break;
+    }
+    deflateEnd(&s);
+    return out;
+}
+
+QByteArray Gzip(const QByteArray& data) {
+    z_stream s{};
+    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&s, uLong(data.size()))) + 32, '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    s.avail_in = uInt(data.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = uInt(out.size());
+    deflate(&s, Z_FINISH);
+    out.truncate(qsizetype(s.total_out));
+    deflateEnd(&s);
+    return out;
+}
+
+HttpResponse Gzipped(const QByteArray& gz, const QByteArray& type = "application/pdf") {
+    HttpResponse r = HttpResponse::Data(gz, type);
+    r.setHeader("Content-Encoding", "gzip");
+    return r;
+}
+
+// A raw answer: a status line and headers as given, a blank line, then the body.
+Handler Raw(const QByteArray& head, const QByteArray& body = kPdf) {
+    return Fixed(HttpResponse::RawBytes(head + "\r\n" + body));
+}
+
+// The files placed around the download folder before every case: inside it, in a folder
+// below it, and beside it (where "../x.pdf" would reach).
+const QList<QPair<QString, QByteArray>> kPlanted = {
+    {QStringLiteral("dl/keep.pdf"), "the user's own paper"},
+    {QStringLiteral("dl/sub/keep.txt"), "notes"},
+    {QStringLiteral("x.pdf"), "outside the folder"},
+    {QStringLiteral("dl.pdf"), "next to the folder"},
+};
+
+} // namespace
+
+class HostileServersTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer m_server;
+    int m_route = 0;
+
+    QString serve(const Handler& handler, const QString& tail = QStringLiteral("/paper.pdf")) {
+        const QString path = QStringLiteral("/h%1").arg(++m_route) + tail;
+        m_server.route(path, handler);
+        return m_server.url(path);
+    }
+
+    // Both methods over one list; the folder is <temporary>/dl/ with files planted around it.
+    struct Run {
+        std::unique_ptr<TransferRig> rig = std::make_unique<TransferRig>();
+        std::unique_ptr<SingleTransfer> single;
+        std::unique_ptr<ParallelDownloads> parallel;
+        QString root;
+        QString folder;
+
+        Run() {
+            single = std::make_unique<SingleTransfer>(rig->tc.ctx(), rig->list, rig->state);
+            parallel = std::make_unique<ParallelDownloads>(rig->tc.ctx(), rig->list, rig->state);
+            parallel->setWatchdogIntervalMs(10);
+            root = rig->dir.path() + u'/';
+            folder = root + QStringLiteral("dl/");
+            for (const auto& [file, bytes] : kPlanted) {
+                QDir().mkpath(QFileInfo(root + file).absolutePath());
+                QFile f(root + file);
+                if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+            }
+        }
+
+        // A row as the hand-over makes it with the server's file name as the name source.
+        RowId addRow(const QString& address, const QString& type = QStringLiteral("pdf")) {
+            rig->list.AddRow(address, SanitizeFileName(FileNameFromAddress(address, true)), type,
+                             folder, {});
+            return rig->list.idOfRow(rig->list.count() - 1);
+        }
+
+        // Downloads a row as the scheduler starts it with either method.
+        void download(int method, RowId id) {
+            DownloadList& list = rig->list;
+            int r = list.rowOfId(id);
+            list.setText(r, ColName, SanitizeFileName(list.text(r, ColName)));
+            const SameNamePolicy policy = rig->state.sameNamePolicy;
+            if (!确定是需要下载(list, r, policy)) return;
+            if (method == 1) {
+                single->Inet下载当前文件(id);
+                return;
+            }
+            const SavePath sp =
+                重命名保存路径(list.text(r, ColFolder), list.text(r, ColName), list.text(r, ColType), policy);
+            if (!sp.path.isEmpty()) list.setText(r, ColName, sp.name);
+            rig->state.slotTable[1] = id;
+            parallel->多线程下载(1, id, 选择url(list.key(r)), sp.path);
+            QVERIFY(rig->waitUntil(120, [this] { return parallel->instanceCount() == 0; }));
+        }
+
+        // Every file below the temporary folder that was not planted, relative to it.
+        QStringList newFiles() const {
+            QStringList out;
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next().mid(root.size());
+                if (std::none_of(kPlanted.begin(), kPlanted.end(),
+                                 [&](const auto& p) { return p.first == file; }))
+                    out << file;
+            }
+            out.sort();
+            return out;
+        }
+
+        // The planted files keep every byte; what was written stays in the folder under a
+        // clean name of at most 255 bytes.
+        void checkFolder() const {
+            for (const auto& [file, bytes] : kPlanted) {
+                QFile f(root + file);
+                QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+                QCOMPARE(f.readAll(), bytes);
+            }
+            for (const QString& file : newFiles()) {
+                QVERIFY2(file.startsWith(QStringLiteral("dl/")) && file.count(u'/') == 1,
+                         qPrintable(file));
+                const QString name = file.mid(3);
+                QVERIFY2(SanitizeFileName(name) == name, qPrintable(name));
+                QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+            }
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/etc/x.pdf")));
+        }
+    };
+
+    static void addMethods(const char* name, const std::function<void(QTestData&)>& rest) {
+        for (int method : {1, 2}) rest(QTest::addRow("method %d: %s", method, name) << method);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_server.start()); }
+
+    // A body that inflates past the maximum size is stopped there and nothing of it is kept,
+    // whatever its announced length and whichever way it is fetched; one that inflates to
+    // something that is not the PDF its row names does not end as a completed PDF.
+    void inflatingBody_data() {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<Handler>("handler");
+        QTest::addColumn<RowStatus>("status");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QStringList>("files");
+        static const QByteArray bomb = GzipOfZeros(qint64(1) << 30);
+        static const QByteArray smallZeros = GzipOfZeros(100'000);
+        const QStringList none;
+        const QStringList paper{QStringLiteral("dl/paper.pdf")};
+        for (int method : {1, 2}) {
+            QTest::addRow("method %d: 1 GiB of zeros behind 1 MB", method)
+                << method << Fixed(Gzipped(bomb)) << RowStatus::Completed << kLargeFileSkippedText << none;
+            QTest::addRow("method %d: 1 GiB of zeros, no length, no OK", method)
+                << method << Fixed(With(Gzipped(bomb), [](auto& r) {
+                       r.framing = HttpResponse::Framing::Close;
+                       r.reason = "Fine"; // method 1 takes its one-piece fetch
+                   }))
+                << RowStatus::Completed << kLargeFileSkippedText << none;
+            QTest::addRow("method %d: zeros that fit are no PDF", method)
+                << method << Fixed(Gzipped(smallZeros)) << RowStatus::Failed << kNotItsTypeText << none;
+            QTest::addRow("method %d: a compressed PDF arrives", method)
+                << method << Fixed(Gzipped(Gzip(kPdf)))
+                << RowStatus::Completed << "100%" << paper;
+        }
+    }
+    void inflatingBody() {
+        QFETCH(int, method);
+        QFETCH(Handler, handler);
+        Run run;
+        run.rig->tc.ctx().state.maxFileSizeMB = 10;
+        const RowId id = run.addRow(serve(handler));
+        run.download(method, id);
+        QTEST(run.rig->status(id), "status");
+        QTEST(run.rig->cell(id, ColPercent), "percent");
+        QTEST(run.newFiles(), "files");
+        run.checkFolder();
+        QFETCH(QStringList, files);
+        if (!files.isEmpty()) QCOMPARE(Read(run.root + files.first()), kPdf);
+    }
+};
+
+QTEST_GUILESS_MAIN(HostileServersTest)
+#include "tst_hostileservers.moc"
