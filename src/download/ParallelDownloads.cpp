@@ -7,6 +7,7 @@
 #include "download/DownloadWindowState.h"
 #include "download/Downloader.h"
 #include "download/FileTypeCheck.h"
+#include "download/ServerWait.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 
@@ -122,6 +123,10 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
                 });
         connect(d, &Downloader::DownloadError, this,
                 [this, slot](const QString&, const QString&) { onError(slot); });
+        connect(d, &Downloader::ServerAskedToWait, this,
+                [this, slot](bool giveUp, double seconds, const QString&) {
+                    onServerWait(slot, giveUp, seconds);
+                });
     }
     d->setWatchdogIntervalMs(m_watchdogMs);
     d->BeginDownload(address, target, m_list.tag(r));
@@ -181,6 +186,19 @@ void ParallelDownloads::onError(int slot) {
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r < 0) return;
     m_list.setStatus(r, RowStatus::Failed);
+    emit fileEnded(m_list.idOfRow(r));
+}
+
+void ParallelDownloads::onServerWait(int slot, bool giveUp, double seconds) {
+    const int r = rowOfSlot(slot);
+    unload(slot);
+    m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
+    if (r < 0) return;
+    ServerAnswer answer;
+    answer.answer = giveUp ? HostPacer::Answer::TooLong : HostPacer::Answer::Wait;
+    answer.seconds = seconds;
+    HoldRowForServer(m_list, r, answer);
+    if (giveUp && m_options.soundCues) m_ctx.sound.play(kCueFailed);
     emit fileEnded(m_list.idOfRow(r));
 }
 

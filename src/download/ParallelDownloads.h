@@ -60,6 +60,7 @@ private:
     void onProgress(int slot, qint64 received, qint64 total);
     void onComplete(int slot, qint64 received, qint64 total);
     void onError(int slot);
+    void onServerWait(int slot, bool giveUp, double seconds);
     int rowOfSlot(int slot) const;
     void fileEndedOn(RowId id);
 
