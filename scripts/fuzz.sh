@@ -26,7 +26,7 @@ fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(header_text file_names saved_file_naming folder_history result_page file_type registry retry_after)
+  targets=(header_text file_names saved_file_naming folder_history result_page file_type registry retry_after kept_list)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELDORA_FUZZ=ON >/dev/null
