@@ -108,6 +108,16 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
         return;
     }
 
+    // A host that is waiting gets no request from any path.
+    const double left = m_network->pacer().waitSecondsLeft(HostPacer::HostOf(TrimSpaces(address)),
+                                                           m_ctx.clock.elapsedSeconds());
+    if (left > 0) {
+        unload(slot);
+        HoldRowForServer(m_list, r, ServerAnswer{HostPacer::Answer::Wait, left});
+        fileEndedOn(id);
+        return;
+    }
+
     Downloader* d = instance(slot);
     if (!d) {
         d = new Downloader(*m_network, m_ctx.clock, this);

@@ -245,6 +245,13 @@ void SingleTransfer::Inet下载文件(RowId id) {
     QNetworkRequest request = DownloadNetwork::Request(QUrl(TrimSpaces(a.address)));
     request.setRawHeader("Referer", referer.toUtf8());
     a.host = HostPacer::HostOf(request.url());
+    // A host that is waiting gets no request from any path, a double-click included.
+    if (const double left = m_network->pacer().waitSecondsLeft(a.host, m_ctx.clock.elapsedSeconds());
+        left > 0) {
+        HoldRowForServer(m_list, r, ServerAnswer{HostPacer::Answer::Wait, left});
+        endAttempt(a);
+        return;
+    }
     startRequest(request);
     m_network->pacer().requestStarted(a.host, m_ctx.clock.elapsedSeconds());
     m_ctx.pump.processEvents();

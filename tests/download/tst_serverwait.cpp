@@ -143,6 +143,17 @@ private slots:
         QVERIFY(!panel.isEmpty());
         QVERIFY(panel.last().at(0).toString().startsWith(HostPacer::HostOf(busy.server.url())));
 
+        // Started by hand (a double-click, a slot), the row still asks nothing of its host.
+        if (method == 1)
+            run.transfers.Inet下载当前文件(a);
+        else
+            run.transfers.多线程下载(1, a, busy.server.url(QStringLiteral("/a.pdf")),
+                                     run.rig.folder() + QStringLiteral("a.pdf"));
+        QTest::qWait(100);
+        QCOMPARE(busy.requests(), asked);
+        QCOMPARE(run.rig.status(a), RowStatus::Waiting);
+        QVERIFY(run.rig.cell(a, ColSize).startsWith(HostPacer::WaitingPrefix()));
+
         run.idleThenTick(wait - 3 - 2); // the last second before the wait ends
         QCOMPARE(busy.requests(), asked);
         QCOMPARE(run.rig.status(a), RowStatus::Waiting);
