@@ -65,10 +65,10 @@ void FillSearchList(SearchList& list) {
     list.restoreRows(rows);
 }
 
-template <class List, class Keep, class Fill, class Snapshot>
-void Measure(const char* name, Keep keep, Fill fill, Snapshot snapshot) {
+template <class List, class Keep, class Fill, class Snapshot, class Encode>
+void Measure(const char* name, Keep keep, Fill fill, Snapshot snapshot, Encode encode) {
     TestContext tc;
-    Figures save, restore, uiThread;
+    Figures save, restore, uiThread, encodeOnly, writeOnly;
     qint64 bytes = 0;
     for (int run = 0; run < kRuns; ++run) {
         {
@@ -76,6 +76,12 @@ void Measure(const char* name, Keep keep, Fill fill, Snapshot snapshot) {
             auto store = keep(tc.ctx(), list);
             fill(list);
             uiThread.ms.push_back(Time([&] { snapshot(list); }));
+            {
+                auto rows = snapshot(list);
+                QByteArray bytes;
+                encodeOnly.ms.push_back(Time([&] { bytes = encode(rows); }));
+                writeOnly.ms.push_back(Time([&] { WriteFileAside(store->path() + QStringLiteral(".x"), bytes); }));
+            }
             // The store's own save: rows taken, encoded and written aside, waited for.
             save.ms.push_back(Time([&] { store->flush(); }));
             bytes = QFileInfo(store->path()).size();
@@ -86,6 +92,8 @@ void Measure(const char* name, Keep keep, Fill fill, Snapshot snapshot) {
     }
     save.report("save", name);
     uiThread.report("UI thread per save", name);
+    encodeOnly.report("of which encoding", name);
+    writeOnly.report("of which writing aside", name);
     restore.report("restore", name);
     std::printf("file: %lld bytes [%s]\n", bytes, name);
 }
@@ -96,9 +104,10 @@ int main(int argc, char** argv) {
     IsolateUserFolders();
     QCoreApplication app(argc, argv);
     Measure<DownloadList>("download list", &KeepDownloadList, FillDownloadList,
-                          [](DownloadList& l) { return l.SnapshotRows(); });
+                          [](DownloadList& l) { return l.SnapshotRows(); },
+                          [](const std::vector<DownloadListRow>& r) { return EncodeDownloadList(r); });
     Measure<SearchList>("search list", &KeepSearchList, FillSearchList, [](SearchList& l) {
         return std::vector<SearchListRow>(l.rows().begin(), l.rows().end());
-    });
+    }, [](const std::vector<SearchListRow>& r) { return EncodeSearchList(r); });
     return 0;
 }

@@ -6,49 +6,59 @@
 
 namespace peldora::kept_detail {
 
-namespace {
-
-void AppendUtf8Escaped(QByteArray& out, const QByteArray& utf8) {
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (uchar(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[(uchar(c) >> 4) & 0xF];
-                out += hex[uchar(c) & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-}
-
-} // namespace
-
 void AppendString(QByteArray& out, const QString& text) {
-    out += '"';
-    // A lone surrogate has no UTF-8 form: it is written as its escape, so a text read from a
-    // file is written back exactly as it came.
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!c.isSurrogate()) continue;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
+    static const char hex[] = "0123456789abcdef";
+    const qsizetype n = text.size();
+    const qsizetype start = out.size();
+    // At most six bytes per UTF-16 unit ("\\u0001"), and the quotes.
+    out.resize(start + n * 6 + 2);
+    char* d = out.data() + start;
+    const auto escape = [&](char16_t c) {
+        *d++ = '\\';
+        *d++ = 'u';
+        *d++ = hex[(c >> 12) & 0xF];
+        *d++ = hex[(c >> 8) & 0xF];
+        *d++ = hex[(c >> 4) & 0xF];
+        *d++ = hex[c & 0xF];
+    };
+    *d++ = '"';
+    // UTF-8 written directly from UTF-16. A lone surrogate has no UTF-8 form: it is written as
+    // its escape, so a text read from a file goes back exactly as it came.
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            switch (c) {
+            case u'"': *d++ = '\\'; *d++ = '"'; break;
+            case u'\\': *d++ = '\\'; *d++ = '\\'; break;
+            case u'\n': *d++ = '\\'; *d++ = 'n'; break;
+            case u'\r': *d++ = '\\'; *d++ = 'r'; break;
+            case u'\t': *d++ = '\\'; *d++ = 't'; break;
+            default:
+                if (c < 0x20)
+                    escape(c);
+                else
+                    *d++ = char(c);
+            }
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, p[++i]);
+            *d++ = char(0xF0 | (u >> 18));
+            *d++ = char(0x80 | ((u >> 12) & 0x3F));
+            *d++ = char(0x80 | ((u >> 6) & 0x3F));
+            *d++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            escape(c);
+        } else {
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
         }
-        AppendUtf8Escaped(out, QStringView(text).mid(start, i - start).toUtf8());
-        out += "\\u" + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
-        start = i + 1;
     }
-    AppendUtf8Escaped(out, QStringView(text).mid(start).toUtf8());
-    out += '"';
+    *d++ = '"';
+    out.truncate(d - out.constData());
 }
 
 void AppendValue(QByteArray& out, const QJsonValue& value) {

@@ -13,7 +13,7 @@ namespace peldora {
 //   {"format":"peldora-list","list":"download","version":1,"rows":[
 //   {"key":"…","name":"…",…},
 //   …]}
-// Every field of a row is a string. A row type lists its fields once (name, read, write), so a
+// Every field of a row is a string; empty ones are left out. A row type lists its fields once (name, read, write), so a
 // new field is one line in that table; a file from an older program simply lacks it (the
 // field stays empty). Fields and top-level members this program does not know are kept and
 // written back unchanged. A file of a newer version, of another list, or damaged in any way is
@@ -79,6 +79,8 @@ QByteArray EncodeKeptList(const QString& listName, const std::vector<Row>& rows,
         QString key;
         for (const auto& f : fields) {
             const QString value = f.get(row);
+            // An empty field is left out: it reads back as empty.
+            if (value.isEmpty()) continue;
             if (!firstField) out += ',';
             firstField = false;
             out += '"';
