@@ -26,6 +26,7 @@ struct OptionValues {
     QString proxyAddress;
     QString proxyPort;
     bool promptSaveFolder = true;
+    bool keepLists = true; // "关闭后保留列表"
     QString maxFileSize = QStringLiteral("10");
     int emulationIndex = kDefaultEmulationIndex;
 };

@@ -18,6 +18,7 @@ struct ProgramState {
     QString proxyPort;
     bool useOriginalName = false; // true = server file name, false = article title
     bool saveDialogCancelled = false;
+    bool keepLists = true;        // "关闭后保留列表": the two lists are kept in the data folder
     // Filled from the system at start-up.
     QString osBitness;            // "32" or "64"
     QString windowsDescription;   // description + "[" + bitness + "位]"

@@ -41,6 +41,7 @@ inline const QString kDownloadMethod = QStringLiteral("下载方式");
 inline const QString kProxyEnabled = QStringLiteral("代理服务器有效");
 inline const QString kProxyAddress = QStringLiteral("代理服务器网址");
 inline const QString kProxyPort = QStringLiteral("代理服务器端口");
+inline const QString kKeepLists = QStringLiteral("关闭后保留列表");
 inline const QString kDownload = QStringLiteral("下载");
 inline const QString kThreads = QStringLiteral("线程");
 inline const QString kPatentDownload = QStringLiteral("专利下载");

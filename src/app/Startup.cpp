@@ -23,6 +23,7 @@ void LoadStartupState(AppContext& ctx) {
     s.maxFileSizeMB = ok ? maxSize : 10;
     s.saveFolder = ctx.settings.ReadSetting(keys::kSettings, keys::kSaveFolder,
                                             DefaultSaveFolder());
+    s.keepLists = ctx.settings.ReadSetting(keys::kSettings, keys::kKeepLists, 1).toInt() != 0;
 }
 
 void WriteDefaultEmulationAtExit(AppContext& ctx) {

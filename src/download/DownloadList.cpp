@@ -286,6 +286,33 @@ void DownloadList::Clear() {
     endResetModel();
 }
 
+void DownloadList::RestoreRows(std::vector<DownloadListRow> rows) {
+    beginResetModel();
+    m_rows.clear();
+    m_rowOfKey.clear();
+    m_positionOfId.clear();
+    m_positionsStale = true;
+    m_counts = {};
+    m_rows.reserve(rows.size());
+    m_rowOfKey.reserve(qsizetype(rows.size()));
+    for (DownloadListRow& r : rows) {
+        if (r.key.isEmpty() || m_rowOfKey.contains(r.key)) continue;
+        auto row = std::make_unique<DownloadListRow>(std::move(r));
+        row->id = ++m_lastId;
+        countStatus(row->status, +1);
+        m_rowOfKey.insert(row->key, row.get());
+        m_rows.push_back(std::move(row));
+    }
+    endResetModel();
+}
+
+std::vector<DownloadListRow> DownloadList::SnapshotRows() const {
+    std::vector<DownloadListRow> out;
+    out.reserve(m_rows.size());
+    for (const auto& row : m_rows) out.push_back(*row);
+    return out;
+}
+
 bool DownloadList::PermuteRows(const std::vector<int>& order) {
     const int n = count();
     if (int(order.size()) != n) return false;

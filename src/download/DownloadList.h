@@ -114,6 +114,11 @@ public:
     void RemoveRowAt(int r);
     int RemoveRowsWhere(const std::function<bool(const DownloadListRow&)>& matches);
     void Clear();
+    // Replaces the rows with kept ones (a restart): each gets a new identity; a row whose key
+    // is empty or already taken is left out. One model reset.
+    void RestoreRows(std::vector<DownloadListRow> rows);
+    // A copy of every row in list order (strings are shared, so this is cheap).
+    std::vector<DownloadListRow> SnapshotRows() const;
     // Puts the rows in a new order: order[i] is the row that becomes row i; a list that is not
     // a permutation of the rows changes nothing. Rows keep all they hold, their identity too.
     bool PermuteRows(const std::vector<int>& order);

@@ -51,7 +51,8 @@ bool DownloadCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookies, 
 
 DownloadNetwork::DownloadNetwork(QObject* parent)
     : QObject(parent), m_single(new QNetworkAccessManager(this)),
-      m_parallel(new QNetworkAccessManager(this)), m_jar(new DownloadCookieJar(this)) {
+      m_parallel(new QNetworkAccessManager(this)), m_jar(new DownloadCookieJar(this)),
+      m_pacer(new HostPacer(this)) {
     // A manager takes its jar as a child; the jar stays ours so both managers can share it.
     m_single->setCookieJar(m_jar);
     m_parallel->setCookieJar(m_jar);

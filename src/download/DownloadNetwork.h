@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "download/HostPacer.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -55,6 +57,9 @@ public:
     QNetworkAccessManager* singleManager() const { return m_single; }
     QNetworkAccessManager* parallelManager() const { return m_parallel; }
     DownloadCookieJar* cookieJar() const { return m_jar; }
+    // The pacing of every request to every host: whoever sends a request over this network
+    // asks it first and tells it the answer.
+    HostPacer& pacer() const { return *m_pacer; }
 
     // The proxy of the single-connection method from the settings: an HTTP proxy at the proxy
     // address and port when the proxy switch is 1, no proxy otherwise, whatever the system or
@@ -72,6 +77,7 @@ private:
     QNetworkAccessManager* m_single;
     QNetworkAccessManager* m_parallel;
     DownloadCookieJar* m_jar;
+    HostPacer* m_pacer;
 };
 
 // Whether a reply ended because of the connection rather than an HTTP status: refused, closed

@@ -5,6 +5,9 @@
 #include "common/PathSeparator.h"
 #include "common/Text.h"
 #include "download/DownloadCommands.h"
+#include "download/DownloadNetwork.h"
+#include "download/HostPacer.h"
+#include "download/ServerWait.h"
 #include "download/DownloadWindowState.h"
 #include "download/SavedFileNaming.h"
 #include "download/TransferMethods.h"
@@ -14,6 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace peldora {
 
@@ -126,6 +130,7 @@ void DownloadScheduler::schedulerTick() {
         setDownloading(false);
         return;
     }
+    if (HostPacer* p = pacer()) p->setPauseBetweenRequests(m_state.pauseSeconds);
     // The pause runs on the steady clock: the time of day would end it early at midnight.
     const double elapsed = m_ctx.clock.elapsedSeconds() - m_state.lastFinishTime;
     if (!(elapsed > m_state.pauseSeconds)) return;
@@ -190,9 +195,72 @@ void DownloadScheduler::runParallelTick() {
 int DownloadScheduler::nextRowToDownload(bool parallel, QString* targetPath) {
     for (int r = 0; r < m_list.count() && m_list.counts().waiting > 0; ++r) {
         if (m_list.status(r) != RowStatus::Waiting) continue;
+        // A row of a host that waits stays as it is; rows of other hosts go on.
+        if (!hostMayStart(r)) continue;
         if (prepareRow(r, parallel, targetPath) == Prepared::Download) return r;
     }
     return -1;
+}
+
+HostPacer* DownloadScheduler::pacer() const {
+    return m_ctx.network ? &m_ctx.network->pacer() : nullptr;
+}
+
+bool DownloadScheduler::hostMayStart(int row) const {
+    const HostPacer* p = pacer();
+    if (!p) return true;
+    const double now = m_ctx.clock.elapsedSeconds();
+    // Most ticks find no host held and no pause: no address needs reading then.
+    if (p->pauseBetweenRequests() <= 0 && !p->anyWaiting(now)) return true;
+    return p->mayStart(HostPacer::HostOf(选择url(m_list.key(row))), now);
+}
+
+QString DownloadScheduler::RetriesSpentText() {
+    return QStringLiteral("已自动重试%1次，不再重试").arg(kMaxAutoRetries);
+}
+
+void DownloadScheduler::refreshServerWaits() {
+    HostPacer* p = pacer();
+    if (!p) return;
+    const double now = m_ctx.clock.elapsedSeconds();
+    for (int r = 0; r < m_list.count(); ++r) {
+        if (!ShowsServerWait(m_list, r)) continue;
+        const double left = p->waitSecondsLeft(HostPacer::HostOf(选择url(m_list.key(r))), now);
+        // A wait that is over leaves the row plainly waiting.
+        m_list.setText(r, ColSize, left > 0 ? HostPacer::WaitingWord(left) : QString());
+    }
+    const QString line = HostWaitLine(p->waitingHosts(now), now, m_ctx.clock.secondsSinceMidnight());
+    if (line != m_hostWaitLine) {
+        m_hostWaitLine = line;
+        emit hostWaitChanged(line);
+    }
+}
+
+int DownloadScheduler::resetForRetry() {
+    const bool failedRows = options.redownloadChoice == 0 || options.redownloadChoice == 2;
+    const bool pageRows = options.redownloadChoice == 1 || options.redownloadChoice == 2;
+    const double now = m_ctx.clock.elapsedSeconds();
+    const double first = std::max<double>(m_state.pauseSeconds, kFirstRetrySeconds);
+    int reset = 0;
+    for (int r = 0; r < m_list.count(); ++r) {
+        const RowStatus status = m_list.status(r);
+        const bool failed = failedRows && status == RowStatus::Failed;
+        const bool page = pageRows && IsFinished(status) && IsWebPageType(m_list.text(r, ColType));
+        if (!failed && !page) continue;
+        Retry& retry = m_retries[m_list.idOfRow(r)];
+        if (retry.attempts >= kMaxAutoRetries) {
+            if (status == RowStatus::Failed) m_list.setText(r, ColPercent, RetriesSpentText());
+            continue;
+        }
+        if (retry.next < 0) retry.next = now + first * std::pow(2.0, retry.attempts);
+        if (now < retry.next) continue;
+        ++retry.attempts;
+        retry.next = -1;
+        // A failed row keeps its type; a web page's type becomes the placeholder.
+        重置下载项(m_list, r, !failed);
+        ++reset;
+    }
+    return reset;
 }
 
 DownloadScheduler::Prepared DownloadScheduler::prepareRow(int row, bool parallel,
@@ -285,30 +353,19 @@ void DownloadScheduler::supervisorTick() {
         if (!downloading()) m_state.downloadBusy = false;
     }
 
-    // 4. Statistics.
+    // 4. Statistics, and the rows and hosts that wait for a server.
     reportStatistics();
+    refreshServerWaits();
 
     // 5. Auto start.
     if (options.autoStart && m_list.统计未下载项数目() >= 1) setDownloading(true);
 
     // 6. Auto re-download, in every tick that finds downloading off.
     if (options.autoRedownload && !downloading()) {
-        int reset = 0;
-        switch (options.redownloadChoice) {
-        case 0:
-            reset = 重新下载出错项(m_list);
-            break;
-        case 1:
-            reset = 重新下载文件类型为HTM和HTML项(m_list);
-            break;
-        case 2:
-            reset = 重新下载出错项(m_list);
-            reset += 重新下载文件类型为HTM和HTML项(m_list);
-            break;
-        default:
-            break;
-        }
-        setDownloading(true);
+        const int reset = resetForRetry();
+        // Rows whose next attempt is not due yet leave downloading off: switching it on for
+        // nothing would end it again, with the finish cue, at every tick of their wait.
+        if (reset > 0 || !m_list.检测是否下载列表完毕()) setDownloading(true);
         if (reset > 0) reportStatistics();
     }
 

@@ -3,6 +3,7 @@
 #include "download/DownloadWindowState.h"
 #include "download/TransferTexts.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -12,6 +13,7 @@ namespace peldora {
 
 struct AppContext;
 class TransferMethods;
+class HostPacer;
 
 // The automatic options of the download panel as the window's check boxes show them. The
 // window writes them when the user changes a box; the stop command clears autoStart and
@@ -68,6 +70,13 @@ public:
     // Rows whose type is "htm" or "html", plus the other rows that failed.
     int errorStopCount() const;
 
+    // The automatic re-download tries a row again only after a wait that doubles with every
+    // attempt (the pause between files, at least kFirstRetrySeconds), and at most
+    // kMaxAutoRetries times; then the row stays as it is with kRetriesSpentText.
+    static constexpr int kMaxAutoRetries = 8;
+    static constexpr double kFirstRetrySeconds = 10;
+    static QString RetriesSpentText();
+
 signals:
     // Downloading switched on or off: Shape1 is visible exactly while it is on.
     void downloadingChanged(bool on);
@@ -81,6 +90,8 @@ signals:
     // The method switch: Label7 shows "下载方式：" + method, Combo1 shows "1" and is enabled
     // only for method 2.
     void downloadMethodChanged(int method);
+    // The hosts that are waiting and until when, for their status panel; empty when none.
+    void hostWaitChanged(const QString& line);
 
 private:
     enum class Prepared { Download, Skipped, Failed };
@@ -100,6 +111,13 @@ private:
                            QString* finalName) const;
     void failRow(int row, const QString& word);
     void markStarted(int row);
+    HostPacer* pacer() const;
+    // Whether the pacer lets a request to the row's server start now.
+    bool hostMayStart(int row) const;
+    // The waiting words of rows held by their server, brought to the time left; the panel.
+    void refreshServerWaits();
+    // One pass of the automatic re-download; returns how many rows it reset.
+    int resetForRetry();
 
     AppContext& m_ctx;
     DownloadList& m_list;
@@ -111,6 +129,14 @@ private:
     bool m_startEntryKnown = false;
     bool m_inTick = false;        // a tick's walk is running
     int m_singleCalls = 0;        // method-1 downloads started here that have not returned
+    // Per row, the automatic re-download's attempts so far and the steady time of the next
+    // one (negative: not yet set since the row ended).
+    struct Retry {
+        int attempts = 0;
+        double next = -1;
+    };
+    QHash<RowId, Retry> m_retries;
+    QString m_hostWaitLine;
 };
 
 } // namespace peldora

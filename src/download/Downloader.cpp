@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "download/BodyDecoder.h"
 #include "download/DownloadNetwork.h"
+#include "download/ServerWait.h"
 #include "download/TransferTexts.h"
 #include "platform/Clock.h"
 
@@ -42,6 +43,7 @@ void Downloader::BeginDownload(const QString& address, const QString& savePath,
     static const QRegularExpression amp(QStringLiteral("&amp;"),
                                         QRegularExpression::CaseInsensitiveOption);
     m_address = TrimSpaces(QString(address).replace(amp, QStringLiteral("&")));
+    m_host = HostPacer::HostOf(m_address);
     startRead(false);
 }
 
@@ -58,13 +60,33 @@ void Downloader::startRead(bool fallback) {
                              QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network.parallelManager()->get(request);
     m_reply = reply;
+    m_answerReported = false;
+    m_network.pacer().requestStarted(m_host, m_clock.elapsedSeconds());
     reply->setReadBufferSize(4 * 1024 * 1024);
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &Downloader::onFinished);
 }
 
+bool Downloader::reportAnswer() {
+    if (m_answerReported || !m_reply) return true;
+    const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid()) return true;
+    // A redirect that is being followed is not the answer yet.
+    if (code.toInt() >= 300 && code.toInt() < 400 && m_reply->hasRawHeader("Location") &&
+        !m_reply->isFinished())
+        return true;
+    m_answerReported = true;
+    const ServerAnswer answer = ReportReply(m_network.pacer(), m_host, *m_reply, m_clock);
+    if (!answer.asksToWait()) return true;
+    // Nothing of the answer is kept: the row waits for its host (or gives up).
+    stopReading();
+    emit ServerAskedToWait(answer.answer == HostPacer::Answer::TooLong, answer.seconds, m_savePath);
+    return false;
+}
+
 void Downloader::onReadyRead() {
     if (!m_reply || !m_running) return;
+    if (!reportAnswer()) return;
     if (!m_file->isOpen() && !m_file->open()) {
         fail(kCannotDownloadMessage);
         return;
@@ -120,11 +142,13 @@ void Downloader::onFinished() {
         onReadyRead();
         if (!self || !m_running) return;
     }
+    if (!IsTransportError(reply->error()) && !reportAnswer()) return;
     const QNetworkReply::NetworkError error = reply->error();
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
     if (IsTransportError(error)) {
+        if (!m_answerReported) m_network.pacer().networkFailed(m_host, m_clock.elapsedSeconds());
         fail(kDownloadFailedText);
         return;
     }

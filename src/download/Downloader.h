@@ -58,9 +58,15 @@ signals:
     void DownloadTooLarge(const QString& path);
     // The transfer ended without a file: "超时", "无法下载", or the network's failure.
     void DownloadError(const QString& message, const QString& path);
+    // The server answered 429 or 503: nothing was kept, the transfer has ended. giveUp when it
+    // asked for a wait longer than the pacer honours; seconds is the wait it asked for.
+    void ServerAskedToWait(bool giveUp, double seconds, const QString& path);
 
 private:
     void startRead(bool fallback);
+    // Tells the pacer the answer once its headers are in; false when the server asked to wait
+    // and the transfer has ended.
+    bool reportAnswer();
     void onReadyRead();
     void onFinished();
     void onWatchdog();
@@ -75,6 +81,8 @@ private:
     std::unique_ptr<BodyDecoder> m_decoder;
     QString m_savePath;
     QString m_address;
+    QString m_host;
+    bool m_answerReported = false;
     double m_stallClock = 0;
     qint64 m_lastTotal = -1;
     qint64 m_lastReceived = 0;

@@ -9,6 +9,7 @@
 #include "download/Downloader.h"
 #include "download/FileTypeCheck.h"
 #include "download/OwnFiles.h"
+#include "download/ServerWait.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 
@@ -104,6 +105,16 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
         return;
     }
 
+    // A host that is waiting gets no request from any path.
+    const double left = m_network->pacer().waitSecondsLeft(HostPacer::HostOf(TrimSpaces(address)),
+                                                           m_ctx.clock.elapsedSeconds());
+    if (left > 0) {
+        unload(slot);
+        HoldRowForServer(m_list, r, ServerAnswer{HostPacer::Answer::Wait, left});
+        fileEndedOn(id);
+        return;
+    }
+
     Downloader* d = instance(slot);
     if (!d) {
         d = new Downloader(*m_network, m_ctx.clock, this);
@@ -121,6 +132,10 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
                 [this, slot](const QString&) { skipTooLarge(slot); });
         connect(d, &Downloader::DownloadError, this,
                 [this, slot](const QString&, const QString&) { onError(slot); });
+        connect(d, &Downloader::ServerAskedToWait, this,
+                [this, slot](bool giveUp, double seconds, const QString&) {
+                    onServerWait(slot, giveUp, seconds);
+                });
     }
     m_rows[slot] = id;
     m_state.takenNames.release(d);
@@ -191,6 +206,19 @@ void ParallelDownloads::onError(int slot) {
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r < 0) return;
     m_list.setStatus(r, RowStatus::Failed);
+    emit fileEnded(m_list.idOfRow(r));
+}
+
+void ParallelDownloads::onServerWait(int slot, bool giveUp, double seconds) {
+    const int r = rowOfSlot(slot);
+    unload(slot);
+    m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
+    if (r < 0) return;
+    ServerAnswer answer;
+    answer.answer = giveUp ? HostPacer::Answer::TooLong : HostPacer::Answer::Wait;
+    answer.seconds = seconds;
+    HoldRowForServer(m_list, r, answer);
+    if (giveUp && m_options.soundCues) m_ctx.sound.play(kCueFailed);
     emit fileEnded(m_list.idOfRow(r));
 }
 

@@ -62,6 +62,7 @@ private:
     void skipTooLarge(int slot);
     void onComplete(int slot, qint64 received, qint64 total);
     void onError(int slot);
+    void onServerWait(int slot, bool giveUp, double seconds);
     int rowOfSlot(int slot) const;
     void fileEndedOn(RowId id);
 

@@ -14,6 +14,7 @@
 #include "download/MimeTypeToExt.h"
 #include "download/OwnFiles.h"
 #include "download/SavedFileNaming.h"
+#include "download/ServerWait.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
@@ -140,6 +141,7 @@ struct SingleTransfer::Attempt {
     QString address;
     QString target;
     bool replace = false; // "覆盖": the commit replaces what is at the target
+    QString host; // the pacer's name for the address's server
     double lastProgress = 0;
     qint64 written = 0; // bytes received from the server
     qint64 decoded = 0; // bytes written to the file (the body after any Content-Encoding)
@@ -249,15 +251,18 @@ void SingleTransfer::Inet下载文件(RowId id) {
     const QString referer = tag.isEmpty() ? GetUrlRoot(a.address) : tag;
     QNetworkRequest request = DownloadNetwork::Request(QUrl(TrimSpaces(a.address)));
     request.setRawHeader("Referer", referer.toUtf8());
+    a.host = HostPacer::HostOf(request.url());
+    // A host that is waiting gets no request from any path, a double-click included.
+    if (const double left = m_network->pacer().waitSecondsLeft(a.host, m_ctx.clock.elapsedSeconds());
+        left > 0) {
+        HoldRowForServer(m_list, r, ServerAnswer{HostPacer::Answer::Wait, left});
+        endAttempt(a);
+        return;
+    }
     startRequest(request);
+    m_network->pacer().requestStarted(a.host, m_ctx.clock.elapsedSeconds());
     m_ctx.pump.processEvents();
-    WaitUntil(m_ctx.clock, m_ctx.pump, kHeaderWaitSeconds, [this] {
-        if (!m_reply || m_reply->isFinished()) return true;
-        const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // A redirect that is being followed is not the answer yet.
-        return code.isValid() && !(code.toInt() >= 300 && code.toInt() < 400 &&
-                                   m_reply->hasRawHeader("Location"));
-    });
+    waitForAnswer();
     r = rowOf(a);
     if (r < 0) {
         endAttempt(a);
@@ -266,10 +271,12 @@ void SingleTransfer::Inet下载文件(RowId id) {
     const QString raw = m_reply ? RawHeaderBlock(*m_reply) : QString();
     if (raw.isEmpty()) {
         dropReply();
+        m_network->pacer().networkFailed(a.host, m_ctx.clock.elapsedSeconds());
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
     }
+    if (heldByServer(a, r)) return;
 
     qint64 size = 0;
     if (!IsNumber(QString::fromLatin1(m_reply->rawHeader("Content-Length")), &size) || size < 0) size = 0;
@@ -382,13 +389,16 @@ void SingleTransfer::Inet下载文件(RowId id) {
             endAttempt(a);
             return;
         default: // stalled, broken off, not writable
+            if (end != ReadEnd::WriteFailed)
+                m_network->pacer().networkFailed(a.host, m_ctx.clock.elapsedSeconds());
             m_list.setText(r, ColSize, kDownloadFailedText);
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
             return;
         }
-    } else {
-        openUrlFallback(a);
+    } else if (openUrlFallback(a)) {
+        endAttempt(a); // the server asked to wait: the row holds no file to look at
+        return;
     }
     r = rowOf(a);
     if (r >= 0) {
@@ -472,15 +482,27 @@ SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qi
     }
 }
 
-void SingleTransfer::openUrlFallback(Attempt& a) {
+bool SingleTransfer::openUrlFallback(Attempt& a) {
     int r = rowOf(a);
     m_list.setText(r, ColSize, kUnknownSizeText);
     dropReply();
     m_ctx.pump.processEvents();
-    if ((r = rowOf(a)) < 0) return;
+    if ((r = rowOf(a)) < 0) return false;
     startRequest(DownloadNetwork::Request(QUrl(TrimSpaces(a.address))));
+    m_network->pacer().requestStarted(a.host, m_ctx.clock.elapsedSeconds());
     m_ctx.pump.processEvents();
-    if ((r = rowOf(a)) < 0) return;
+    if ((r = rowOf(a)) < 0) return false;
+    // The second request is asked to wait like the first: nothing is written for it.
+    waitForAnswer();
+    if ((r = rowOf(a)) < 0) return false;
+    if (m_reply && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        const ServerAnswer answer = ReportReply(m_network->pacer(), a.host, *m_reply, m_ctx.clock);
+        if (answer.asksToWait()) {
+            dropReply();
+            HoldRowForServer(m_list, r, answer);
+            return true;
+        }
+    }
     auto fail = [&](int row) {
         m_list.setText(row, ColSize, QString());
         m_list.setText(row, ColReceived, QString());
@@ -490,7 +512,7 @@ void SingleTransfer::openUrlFallback(Attempt& a) {
     FolderFile file(a.target, a.replace);
     if (!file.open()) {
         fail(r);
-        return;
+        return false;
     }
     a.written = 0;
     a.decoded = 0;
@@ -498,16 +520,16 @@ void SingleTransfer::openUrlFallback(Attempt& a) {
     const ReadEnd end = receive(a, file, 0, true);
     r = rowOf(a);
     if (end == ReadEnd::Complete && a.written >= 2 && file.commit()) {
-        if (r < 0) return;
+        if (r < 0) return false;
         RecordWrittenFile(m_list, r, a.target);
         m_list.setText(r, ColSize, QString::number(QFileInfo(a.target).size()));
         m_list.setText(r, ColReceived, QString::number(a.written));
         m_list.setText(r, ColPercent, QStringLiteral("100%"));
         m_list.setStatus(r, RowStatus::Completed);
-        return;
+        return false;
     }
     file.cancelWriting();
-    if (r < 0) return;
+    if (r < 0) return false;
     if (end == ReadEnd::TooLarge) {
         m_list.setStatus(r, RowStatus::Completed);
         m_list.setText(r, ColPercent, kLargeFileSkippedText);
@@ -517,6 +539,26 @@ void SingleTransfer::openUrlFallback(Attempt& a) {
     } else {
         fail(r);
     }
+    return false;
+}
+
+void SingleTransfer::waitForAnswer() {
+    WaitUntil(m_ctx.clock, m_ctx.pump, kHeaderWaitSeconds, [this] {
+        if (!m_reply || m_reply->isFinished()) return true;
+        const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // A redirect that is being followed is not the answer yet.
+        return code.isValid() && !(code.toInt() >= 300 && code.toInt() < 400 &&
+                                   m_reply->hasRawHeader("Location"));
+    });
+}
+
+bool SingleTransfer::heldByServer(Attempt& a, int row) {
+    const ServerAnswer answer = ReportReply(m_network->pacer(), a.host, *m_reply, m_ctx.clock);
+    if (!answer.asksToWait()) return false;
+    dropReply();
+    HoldRowForServer(m_list, row, answer);
+    endAttempt(a);
+    return true;
 }
 
 void SingleTransfer::endAttempt(Attempt& a) {

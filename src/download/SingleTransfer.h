@@ -87,7 +87,13 @@ private:
     QNetworkReply* startRequest(const QNetworkRequest& request);
     void dropReply();
     ReadEnd receive(Attempt& a, FolderFile& file, qint64 size, bool fallback);
-    void openUrlFallback(Attempt& a);
+    // The plain second request; true when its server asked to wait (the row waits again).
+    bool openUrlFallback(Attempt& a);
+    // Pumps events until the reply's headers are in (redirects followed) or the wait ends.
+    void waitForAnswer();
+    // Reports the answer to the host's pacer; when the server asked to wait, the row waits
+    // for its host (or fails), the attempt ends and the answer is true.
+    bool heldByServer(Attempt& a, int row);
     void finishTransfer(Attempt& a);
     void endAttempt(Attempt& a);
     int rowOf(const Attempt& a) const;

@@ -4,6 +4,10 @@
 
 namespace peldora {
 
+QDateTime Clock::currentUtc() const {
+    return QDateTime::currentDateTimeUtc();
+}
+
 bool WaitUntil(const Clock& clock, EventPump& pump, double seconds,
                const std::function<bool()>& done) {
     const double start = clock.elapsedSeconds();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <functional>
 
 namespace peldora {
@@ -13,6 +14,9 @@ public:
     virtual double secondsSinceMidnight() const = 0;
     // Seconds on a monotonic clock with an arbitrary origin.
     virtual double elapsedSeconds() const = 0;
+    // The date and time in UTC, for dates a server sends (Retry-After). The computer's own
+    // reading unless a clock says otherwise.
+    virtual QDateTime currentUtc() const;
 };
 
 // "Process pending window events" inside long-running work.

@@ -102,6 +102,20 @@ void SearchList::clear() {
     endResetModel();
 }
 
+void SearchList::restoreRows(const std::vector<SearchListRow>& rows) {
+    beginResetModel();
+    m_rows.clear();
+    m_index.clear();
+    m_rows.reserve(qsizetype(rows.size()));
+    m_index.reserve(qsizetype(rows.size()));
+    for (const SearchListRow& r : rows) {
+        if (r.key.isEmpty() || m_index.contains(r.key)) continue;
+        m_index.insert(r.key, int(m_rows.size()));
+        m_rows.append(r);
+    }
+    endResetModel();
+}
+
 void SearchList::sortByColumn(int column, Qt::SortOrder order) {
     if (column < 0 || column >= ColumnCount) return;
     const auto text = [column](const SearchListRow& r) -> const QString& { return CellText(r, column); };

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace peldora {
 
@@ -56,6 +57,9 @@ public:
     // Removes rows by index (any order, duplicates ignored); the others keep their order.
     void removeRowsAt(QList<int> indexes);
     void clear();
+    // Replaces the rows with kept ones (a restart); a row whose key is empty or already taken
+    // is left out. One model reset.
+    void restoreRows(const std::vector<SearchListRow>& rows);
     // Sorts the rows once by the text of a column (letter case ignored; equal texts keep their
     // order). Rows added afterwards are appended at the end.
     void sortByColumn(int column, Qt::SortOrder order);

@@ -460,6 +460,13 @@ private slots:
             f.list.setText(r, ColType, QString::fromLatin1(types[r]));
             f.list.setText(r, ColPercent, QStringLiteral("100%"));
         }
+        // The first look only starts the rows' wait; the list is not finished, so downloading
+        // goes on meanwhile.
+        f.scheduler.supervisorTick();
+        QVERIFY(f.scheduler.downloading());
+        QVERIFY(f.rowsIn(RowStatus::Waiting).isEmpty());
+        f.state.schedulerTimer()->stop();
+        f.tc.clock.advance(DownloadScheduler::kFirstRetrySeconds);
         f.scheduler.supervisorTick();
         QVERIFY(f.scheduler.downloading());
         QCOMPARE(f.rowsIn(RowStatus::Waiting), reset);
@@ -477,11 +484,53 @@ private slots:
         f.list.setStatus(0, RowStatus::Failed);
         f.scheduler.startDownloading();
         QSignalSpy shown(&f.scheduler, &DownloadScheduler::downloadingChanged);
+        // The failed row's attempt is not due yet: downloading stays off (no cue every tick).
+        f.scheduler.supervisorTick();
+        f.scheduler.supervisorTick();
+        QVERIFY(!f.scheduler.downloading());
+        QCOMPARE(f.tc.sound.played, QList<int>{102});
+        QCOMPARE(shown.size(), 1);
+        f.tc.clock.advance(DownloadScheduler::kFirstRetrySeconds);
+        f.scheduler.startDownloading();
         f.scheduler.supervisorTick();
         QVERIFY(f.scheduler.downloading());
         QCOMPARE(f.list.status(0), RowStatus::Waiting);
-        QCOMPARE(f.tc.sound.played, QList<int>{102});
-        QCOMPARE(shown.size(), 2); // off, then on again
+        QCOMPARE(f.tc.sound.played, (QList<int>{102, 102}));
+        QCOMPARE(shown.size(), 4); // on, off, then on again
+    }
+
+    // Each automatic attempt waits twice as long as the one before, starting from the pause
+    // between files (at least 10 s); after the last one the row stays failed and says why.
+    void autoRedownloadWaitsLongerEachTimeAndGivesUp_data() {
+        QTest::addColumn<int>("pause");
+        QTest::addColumn<double>("first");
+        QTest::newRow("no pause") << 0 << 10.0;
+        QTest::newRow("pause of 15 s") << 15 << 15.0;
+    }
+    void autoRedownloadWaitsLongerEachTimeAndGivesUp() {
+        QFETCH(int, pause);
+        QFETCH(double, first);
+        Fixture f;
+        f.state.pauseSeconds = pause;
+        f.scheduler.options.autoRedownload = true;
+        f.addRows(1);
+        for (int attempt = 0; attempt < DownloadScheduler::kMaxAutoRetries; ++attempt) {
+            f.list.setStatus(0, RowStatus::Failed);
+            f.scheduler.supervisorTick();
+            const double wait = first * (1 << attempt);
+            f.tc.clock.advance(wait - 1);
+            f.scheduler.supervisorTick();
+            QCOMPARE(f.list.status(0), RowStatus::Failed);
+            f.tc.clock.advance(1);
+            f.scheduler.supervisorTick();
+            QCOMPARE(f.list.status(0), RowStatus::Waiting);
+        }
+        f.list.setStatus(0, RowStatus::Failed);
+        f.scheduler.supervisorTick();
+        f.tc.clock.advance(100000);
+        f.scheduler.supervisorTick();
+        QCOMPARE(f.list.status(0), RowStatus::Failed);
+        QCOMPARE(f.list.text(0, ColPercent), DownloadScheduler::RetriesSpentText());
     }
 
     void errorStop_data() {

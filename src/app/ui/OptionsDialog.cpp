@@ -86,6 +86,9 @@ OptionsDialog::OptionsDialog(AppContext& ctx, DownloadWindow* downloadWindow, QW
     m_check2 = MakeControl<QCheckBox>(this, QStringLiteral("Check2"),
                                       QStringLiteral("提取网页信息时，提示下载保存路径"));
     layout->addWidget(m_check2);
+    m_keepLists = MakeControl<QCheckBox>(this, QStringLiteral("CheckKeepLists"),
+                                         QStringLiteral("关闭后保留列表"));
+    layout->addWidget(m_keepLists);
 
     auto* frame = MakeControl<QGroupBox>(this, QStringLiteral("Frame1"),
                                          QStringLiteral("设置本软件内嵌浏览器模拟版本号"));
@@ -134,6 +137,7 @@ void OptionsDialog::load() {
     if (m_ctx.state.downloadMethod == DownloadMethod::Single) m_option1->setChecked(true);
     if (m_ctx.state.downloadMethod == DownloadMethod::Parallel) m_option2->setChecked(true);
     m_check2->setChecked(v.promptSaveFolder);
+    m_keepLists->setChecked(v.keepLists);
     m_text1->setText(v.maxFileSize);
     if (QRadioButton* ie = optionIE(v.emulationIndex)) ie->setChecked(true);
 }
@@ -145,6 +149,7 @@ OptionValues OptionsDialog::values() const {
     v.proxyAddress = m_text6->text();
     v.proxyPort = m_text8->text();
     v.promptSaveFolder = m_check2->isChecked();
+    v.keepLists = m_keepLists->isChecked();
     v.maxFileSize = m_text1->text();
     v.emulationIndex = kDefaultEmulationIndex;
     for (int i = 0; i <= 4; ++i)

@@ -29,6 +29,7 @@ public:
     QRadioButton* option(int method) const { return method == 2 ? m_option2 : m_option1; }
     QCheckBox* check1() const { return m_check1; }
     QCheckBox* check2() const { return m_check2; }
+    QCheckBox* keepListsBox() const { return m_keepLists; }
     QLineEdit* text1() const { return m_text1; }
     QLineEdit* text6() const { return m_text6; }
     QLineEdit* text8() const { return m_text8; }
@@ -47,6 +48,7 @@ private:
     QRadioButton* m_option2 = nullptr;
     QCheckBox* m_check1 = nullptr;
     QCheckBox* m_check2 = nullptr;
+    QCheckBox* m_keepLists = nullptr;
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text6 = nullptr;
     QLineEdit* m_text8 = nullptr;

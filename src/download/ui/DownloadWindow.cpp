@@ -11,7 +11,10 @@
 #include "download/DownloadListEvents.h"
 #include "download/DownloadSettings.h"
 #include "download/FileTypeCheck.h"
+#include "download/DownloadListFile.h"
+#include "download/ui/DownloadListView.h"
 #include "download/ui/LoginPanel.h"
+#include "download/ui/RunStatusPanel.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Resources.h"
@@ -40,8 +43,6 @@
 namespace peldora {
 
 namespace {
-
-const QString kListToolTip = QStringLiteral("双击鼠标：下载当前项或者打开文件");
 
 // A menu entry whose command is given later through connectCommand; until then it is disabled.
 QAction* AddEntry(QMenu* menu, const QString& caption, const QString& name) {
@@ -96,6 +97,7 @@ DownloadWindow::DownloadWindow(AppContext& ctx, QWidget* parent)
     connectLogin();
     connectDownloading();
     load();
+    m_keptList = KeepDownloadList(m_ctx, m_list);
 }
 
 void DownloadWindow::connectLogin() {
@@ -394,26 +396,8 @@ QWidget* DownloadWindow::buildDownloadPanel() {
 }
 
 void DownloadWindow::buildListView() {
-    m_listView = new QTreeView(this);
-    m_listView->setObjectName(QStringLiteral("ListView3"));
-    m_listView->setModel(&m_list);
-    m_listView->setRootIsDecorated(false);
-    m_listView->setUniformRowHeights(true);
-    m_listView->setAlternatingRowColors(true);
-    m_listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listView->setToolTip(kListToolTip);
-    m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_listView->setSortingEnabled(false);
-    QHeaderView* header = m_listView->header();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
-    header->setStretchLastSection(false);
-    for (int c = 0; c < kDownloadColumnCount; ++c)
-        header->resizeSection(c, DownloadList::ColumnWidthTwips(c) / kTwipsPerPixel);
-
-    connect(header, &QHeaderView::sectionClicked, this,
+    m_listView = MakeDownloadListView(m_list, this);
+    connect(m_listView->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { 列表排序(m_list, m_state, m_ctx.dialogs, column); });
     connect(m_listView, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { setPanelText(2, 单击下载项(m_list, index.row())); });
@@ -440,6 +424,7 @@ void DownloadWindow::buildStatusBar() {
     }
     m_panels[0]->setText(kMakerName);
     m_panels[0]->setCursor(Qt::PointingHandCursor);
+    m_runPanel = new RunStatusPanel(m_ctx, m_list, m_scheduler, m_statusBar);
 }
 
 void DownloadWindow::load() {
@@ -577,6 +562,7 @@ void DownloadWindow::closeEvent(QCloseEvent* event) {
     }
     savePlacement();
     SaveThreadIndex(m_ctx.settings, m_combo1->currentIndex());
+    if (m_keptList) m_keptList->close();
     event->accept();
 }
 

@@ -3,6 +3,7 @@
 #include "download/DownloadScheduler.h"
 #include "download/DownloadTransfers.h"
 #include "download/DownloadWindowState.h"
+#include "common/KeptListStore.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +25,7 @@ namespace peldora {
 
 struct AppContext;
 class LoginPanel;
+class RunStatusPanel;
 
 // fFileDownload: the download list ListView3 with the download panel, menus and status bar.
 // Creating the window runs its load sequence, so it can be filled with rows before it is ever
@@ -37,6 +39,8 @@ public:
     static inline const QString kCaption = QStringLiteral("文件下载");
 
     DownloadList& list() { return m_list; }
+    // The fifth status-bar panel: waiting hosts, or the run's progress.
+    RunStatusPanel* runStatusPanel() const { return m_runPanel; }
     DownloadWindowState& state() { return m_state; }
     DownloadTransfers& transfers() { return m_transfers; }
     DownloadScheduler& scheduler() { return m_scheduler; }
@@ -130,6 +134,8 @@ private:
     // After the list and the state, which they work on; destroyed before them.
     DownloadTransfers m_transfers;
     DownloadScheduler m_scheduler;
+    // Keeps the list in the data folder; goes before the list.
+    std::unique_ptr<KeptListStore> m_keptList;
 
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_listMenu = nullptr;
@@ -152,6 +158,7 @@ private:
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panels[4] = {};
     LoginPanel* m_loginPanel = nullptr;
+    RunStatusPanel* m_runPanel = nullptr;
 };
 
 } // namespace peldora

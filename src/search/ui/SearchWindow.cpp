@@ -3,6 +3,7 @@
 #include "app/MainWindowSwitch.h"
 #include "app/SettingsStore.h"
 #include "app/ui/SaveLocationDialog.h"
+#include "search/SearchListFile.h"
 #include "common/Maker.h"
 #include "common/Text.h"
 #include "common/ui/Controls.h"
@@ -385,6 +386,10 @@ void SearchWindow::load() {
     if (ok && stored >= 0 && stored < m_combos[2]->count()) m_combos[2]->setCurrentIndex(stored);
     m_check2->setChecked(false);
     m_combos[3]->setCurrentIndex(0);
+    if (!m_keptList) {
+        m_keptList = KeepSearchList(m_ctx, *m_list);
+        refreshCounter();
+    }
 
     show();
     QPointer<SearchWindow> self(this);
@@ -559,6 +564,7 @@ void SearchWindow::closeEvent(QCloseEvent* event) {
     if (!address.isEmpty())
         m_ctx.settings.WriteSetting(keys::kSearchWindow, keys::kLastPage, address);
     m_timer1->stop();
+    if (m_keptList) m_keptList->close();
     event->accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "search/SearchListCommands.h"
+#include "common/KeptListStore.h"
 
 #include <QMainWindow>
 #include <QPoint>
@@ -124,6 +125,8 @@ private:
     AppContext& m_ctx;
     Browser* m_browser;
     std::unique_ptr<SearchList> m_list;
+    // Keeps the list in the data folder; goes before the list.
+    std::unique_ptr<KeptListStore> m_keptList;
     std::unique_ptr<AddAllPages> m_addAll;
     int m_reading = 0;
     bool m_closePending = false;

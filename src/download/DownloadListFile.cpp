@@ -1,0 +1,125 @@
+#include "download/DownloadListFile.h"
+#include "app/AppContext.h"
+#include "common/FileHelpers.h"
+#include "common/KeptListStore.h"
+#include "common/PathSeparator.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace peldora {
+
+namespace {
+
+QString StatusName(RowStatus s) {
+    switch (s) {
+    case RowStatus::Waiting: return QStringLiteral("waiting");
+    case RowStatus::Downloading: return QStringLiteral("downloading");
+    case RowStatus::Completed: return QStringLiteral("completed");
+    case RowStatus::Failed: return QStringLiteral("failed");
+    }
+    return QStringLiteral("waiting");
+}
+
+RowStatus StatusOf(const QString& name) {
+    if (name == u"downloading") return RowStatus::Downloading;
+    if (name == u"completed") return RowStatus::Completed;
+    if (name == u"failed") return RowStatus::Failed;
+    return RowStatus::Waiting;
+}
+
+using Row = DownloadListRow;
+#define CELL(field, column)                                                                    \
+    KeptField<Row> {                                                                           \
+        field, [](const Row& r) { return r.cells[column]; },                                   \
+            [](Row& r, const QString& v) { r.cells[column] = v; }                              \
+    }
+
+} // namespace
+
+const std::vector<KeptField<DownloadListRow>>& DownloadRowFields() {
+    static const std::vector<KeptField<Row>> fields = {
+        {"key", [](const Row& r) { return r.key; }, [](Row& r, const QString& v) { r.key = v; }},
+        CELL("name", ColName),
+        CELL("type", ColType),
+        CELL("size", ColSize),
+        CELL("received", ColReceived),
+        CELL("percent", ColPercent),
+        CELL("folder", ColFolder),
+        CELL("b", ColB),
+        {"tag", [](const Row& r) { return r.tag; }, [](Row& r, const QString& v) { r.tag = v; }},
+        {"status", [](const Row& r) { return StatusName(r.status); },
+         [](Row& r, const QString& v) { r.status = StatusOf(v); }},
+    };
+    return fields;
+}
+
+#undef CELL
+
+QByteArray EncodeDownloadList(const std::vector<DownloadListRow>& rows, const KeptExtras& extras) {
+    return EncodeKeptList(QStringLiteral("download"), rows, DownloadRowFields(), extras);
+}
+
+std::optional<KeptListContents<DownloadListRow>> DecodeDownloadList(const QByteArray& bytes,
+                                                                    KeptRefusal* refusal) {
+    return DecodeKeptList<DownloadListRow>(bytes, QStringLiteral("download"), DownloadRowFields(),
+                                           refusal);
+}
+
+void PrepareRestoredRows(std::vector<DownloadListRow>& rows) {
+    for (DownloadListRow& row : rows) {
+        if (row.status != RowStatus::Downloading) continue;
+        row.status = RowStatus::Waiting;
+        for (int column : {ColSize, ColReceived, ColPercent}) row.cells[column].clear();
+        // A transfer writes beside its target under "<file>.XXXXXX" and renames it only when
+        // the file is complete; what a killed transfer left there is removed.
+        const QString folder = row.cells[ColFolder];
+        const QString type = row.cells[ColType];
+        const QString file = row.cells[ColName] + (type.isEmpty() ? QString() : u'.' + type);
+        if (folder.isEmpty() || !NamesFileInFolder(file)) continue;
+        const QDir dir(LocalFilePath(folder));
+        const QRegularExpression partial(QStringLiteral("^") + QRegularExpression::escape(file) +
+                                         QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+        for (const QString& entry : dir.entryList({file + QStringLiteral(".??????")},
+                                                  QDir::Files | QDir::Hidden))
+            if (partial.match(entry).hasMatch()) QFile::remove(dir.filePath(entry));
+    }
+}
+
+QString DownloadListFilePath(const AppContext& ctx) {
+    return WithTrailingSep(ctx.dataFolder) + QStringLiteral("download-list.json");
+}
+
+std::unique_ptr<KeptListStore> KeepDownloadList(AppContext& ctx, DownloadList& list) {
+    const QString path = DownloadListFilePath(ctx);
+    auto extras = std::make_shared<KeptExtras>();
+    QFile file(path);
+    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        auto contents = DecodeDownloadList(bytes);
+        if (contents) {
+            PrepareRestoredRows(contents->rows);
+            list.RestoreRows(std::move(contents->rows));
+            *extras = std::move(contents->extras);
+        } else {
+            const QString aside = KeptListStore::SetAside(path, ctx.clock.currentUtc().toLocalTime());
+            ctx.dialogs.messageBox(KeptListStore::SetAsideMessage(QStringLiteral("下载列表"), aside),
+                                   MessageIcon::Exclamation);
+        }
+    }
+    auto store = std::make_unique<KeptListStore>(&list, path, [&list, extras] {
+        std::vector<DownloadListRow> rows = list.SnapshotRows();
+        return std::function<QByteArray()>([rows = std::move(rows), extras] {
+            return EncodeDownloadList(rows, *extras);
+        });
+    });
+    AppContext* c = &ctx;
+    store->enabled = [c] { return c->state.keepLists; };
+    return store;
+}
+
+} // namespace peldora

@@ -1,0 +1,268 @@
+// Both lists kept in the data folder across a close and a restart: every field of every row,
+// the files written aside, unreadable files set aside, and the option that turns it off.
+#include "common/KeptListStore.h"
+#include "download/DownloadListFile.h"
+#include "search/SearchListFile.h"
+#include "support/TestContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QtTest>
+#include <memory>
+
+using namespace peldora;
+using namespace peldora::test;
+
+namespace {
+
+constexpr int kRows = 2000;
+
+// Texts that a careless writer or reader would get wrong.
+QString Awkward(int i) {
+    static const QString pieces[] = {QStringLiteral("plain"), QStringLiteral("引号\"与\\反斜杠"),
+                                     QStringLiteral("line\nbreak\ttab"), QStringLiteral("😀 emoji"),
+                                     QString(), QStringLiteral("ctrl\x01\x1f"), QStringLiteral("日本語タイトル")};
+    return pieces[i % 7] + QString::number(i);
+}
+
+void FillDownloadList(DownloadList& list, const QString& folder) {
+    const RowStatus statuses[] = {RowStatus::Waiting, RowStatus::Completed, RowStatus::Failed,
+                                  RowStatus::Downloading};
+    for (int i = 0; i < kRows; ++i) {
+        QVERIFY(list.AddRow(QStringLiteral("https://h%1.example.org/a/%2.pdf|https://m/%2").arg(i % 5).arg(i),
+                            Awkward(i), i % 3 ? QStringLiteral("pdf") : QStringLiteral("htm"),
+                            folder, Awkward(i + 3)));
+        list.setText(i, ColSize, QString::number(i * 1000));
+        list.setText(i, ColReceived, i % 4 ? QString::number(i * 500) : Awkward(i + 1));
+        list.setText(i, ColPercent, QStringLiteral("%1%").arg(i % 101));
+        list.setText(i, ColB, i % 11 ? QString() : Awkward(i));
+        list.setStatus(i, statuses[i % 4]);
+    }
+}
+
+void FillSearchList(SearchList& list) {
+    std::vector<SearchListRow> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back({QStringLiteral("https://www.example.org/%1/_pdf").arg(i), Awkward(i),
+                        QStringLiteral("pdf"), i % 3 ? QString() : QStringLiteral("分析完成"),
+                        Awkward(i + 2), QStringLiteral("ss-en"), Awkward(i + 5)});
+    list.restoreRows(rows);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList SetAsideFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.bad-*")}, QDir::Files);
+}
+
+} // namespace
+
+class KeptListsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Saved by one program instance, restored by a fresh one over the same data folder. Rows
+    // that were downloading come back waiting, without progress and without partial files.
+    void downloadListComesBackFieldForField() {
+        TestContext first;
+        QTemporaryDir files;
+        const QString folder = files.path() + u'/';
+        std::vector<DownloadListRow> saved;
+        {
+            DownloadList list;
+            auto store = KeepDownloadList(first.ctx(), list);
+            FillDownloadList(list, folder);
+            saved = list.SnapshotRows();
+            // What a transfer killed mid-file leaves beside its target.
+            const DownloadListRow& busy = saved[3];
+            WriteAll(folder + busy.cells[ColName] + u'.' + busy.cells[ColType] + QStringLiteral(".Ab12Cd"),
+                     "partial");
+            WriteAll(folder + QStringLiteral("keep.pdf.Ab12Cd"), "not a row's");
+            store->close();
+        }
+        TestContext second;
+        second.ctx().dataFolder = first.ctx().dataFolder;
+        DownloadList list;
+        auto store = KeepDownloadList(second.ctx(), list);
+        QVERIFY(second.dialogs.messages.isEmpty());
+        QCOMPARE(list.count(), kRows);
+        for (int i = 0; i < kRows; ++i) {
+            DownloadListRow expected = saved[i];
+            if (expected.status == RowStatus::Downloading) {
+                expected.status = RowStatus::Waiting;
+                for (int c : {ColSize, ColReceived, ColPercent}) expected.cells[c].clear();
+            }
+            for (const auto& field : DownloadRowFields())
+                QCOMPARE(field.get(list.row(i)), field.get(expected));
+        }
+        QCOMPARE(list.counts().downloading, 0);
+        QCOMPARE(list.counts().waiting, kRows / 2);
+        QCOMPARE(list.RowOfKey(saved[1234].key), 1234);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf.Ab12Cd")});
+    }
+
+    void searchListComesBackFieldForField() {
+        TestContext first;
+        std::vector<SearchListRow> saved;
+        {
+            SearchList list;
+            auto store = KeepSearchList(first.ctx(), list);
+            FillSearchList(list);
+            saved.assign(list.rows().begin(), list.rows().end());
+        } // the store's end writes what is pending
+        TestContext second;
+        second.ctx().dataFolder = first.ctx().dataFolder;
+        SearchList list;
+        auto store = KeepSearchList(second.ctx(), list);
+        QCOMPARE(list.size(), kRows);
+        for (int i = 0; i < kRows; ++i)
+            for (const auto& field : SearchRowFields())
+                QCOMPARE(field.get(list.row(i)), field.get(saved[i]));
+        QCOMPARE(list.indexOfKey(saved[77].key), 77);
+    }
+
+    // Changes are written within the delay, on their own, and not before it.
+    void changesAreWrittenAfterTheDelay() {
+        TestContext tc;
+        SearchList list;
+        auto store = KeepSearchList(tc.ctx(), list);
+        store->setDelayMs(50);
+        FillSearchList(list);
+        list.setStatus(5, QStringLiteral("正在分析"));
+        QVERIFY(store->pending());
+        QVERIFY(!QFile::exists(store->path()));
+        QTRY_VERIFY(!store->pending());
+        store->waitForWrites();
+        const auto contents = DecodeSearchList(ReadAll(store->path()));
+        QVERIFY(contents);
+        QCOMPARE(contents->rows.at(5).status, QStringLiteral("正在分析"));
+    }
+
+    // A write that stops half way (the program killed in the middle) leaves the previous file
+    // as it was, and the list comes back from it.
+    void interruptedWriteLeavesThePreviousFile() {
+        TestContext tc;
+        QString path;
+        {
+            SearchList list;
+            auto store = KeepSearchList(tc.ctx(), list);
+            FillSearchList(list);
+            path = store->path();
+        }
+        const QByteArray before = ReadAll(path);
+        {
+            SearchList list;
+            list.restoreRows({{QStringLiteral("k"), QStringLiteral("new")}});
+            const QByteArray next = EncodeSearchList({list.rows().begin(), list.rows().end()});
+            QSaveFile half(path);
+            QVERIFY(half.open(QIODevice::WriteOnly));
+            half.write(next.left(next.size() / 2));
+            // destroyed uncommitted, as a killed program's write would be
+        }
+        QCOMPARE(ReadAll(path), before);
+        SearchList list;
+        auto store = KeepSearchList(tc.ctx(), list);
+        QCOMPARE(list.size(), kRows);
+        QVERIFY(tc.dialogs.messages.isEmpty());
+    }
+
+    void unreadableFileIsSetAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = EncodeDownloadList({DownloadListRow{0, {QStringLiteral("a")}, QStringLiteral("k")}});
+        QTest::newRow("damaged") << good.left(good.size() / 2);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("newer version") << QByteArray(good).replace("\"version\":1", "\"version\":2");
+        QTest::newRow("another list") << QByteArray(good).replace("\"list\":\"download\"", "\"list\":\"search\"");
+        QTest::newRow("not ours") << QByteArray("{\"rows\":[]}");
+        QTest::newRow("row without key") << QByteArray(good).replace("\"key\":\"k\"", "\"key\":\"\"");
+        QTest::newRow("field not text") << QByteArray(good).replace("\"name\":\"a\"", "\"name\":5");
+        QTest::newRow("two rows, one key") << EncodeDownloadList(
+            {DownloadListRow{0, {}, QStringLiteral("k")}, DownloadListRow{0, {}, QStringLiteral("k")}});
+    }
+    // Renamed aside with ".bad-" and a time, never deleted; one message; the list starts
+    // empty and is kept again from there.
+    void unreadableFileIsSetAside() {
+        QFETCH(QByteArray, bytes);
+        TestContext tc;
+        const QString path = DownloadListFilePath(tc.ctx());
+        WriteAll(path, bytes);
+        DownloadList list;
+        auto store = KeepDownloadList(tc.ctx(), list);
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(tc.dialogs.messages.size(), 1);
+        const QStringList aside = SetAsideFiles(tc.ctx().dataFolder);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(aside.first().startsWith(QStringLiteral("download-list.json.bad-")));
+        QVERIFY(tc.dialogs.messages.first().text.contains(aside.first()));
+        QCOMPARE(ReadAll(tc.ctx().dataFolder + u'/' + aside.first()), bytes);
+        QVERIFY(!QFile::exists(path));
+        list.AddRow(QStringLiteral("https://x/1.pdf"), QStringLiteral("x"), QStringLiteral("pdf"),
+                    QStringLiteral("/tmp/"), QString());
+        store->close();
+        QCOMPARE(DecodeDownloadList(ReadAll(path))->rows.size(), size_t(1));
+    }
+
+    // Fields and members a later version added survive this version's rewrite.
+    void unknownFieldsAreKept() {
+        TestContext tc;
+        const QString path = SearchListFilePath(tc.ctx());
+        WriteAll(path, "{\"format\":\"peldora-list\",\"list\":\"search\",\"version\":1,"
+                       "\"note\":{\"n\":[1,2]},\"rows\":[\n"
+                       "{\"key\":\"k1\",\"title\":\"t\",\"doi\":\"10.1/x\",\"pages\":12},\n"
+                       "{\"key\":\"k2\",\"title\":\"u\"}]}");
+        SearchList list;
+        auto store = KeepSearchList(tc.ctx(), list);
+        QCOMPARE(list.size(), 2);
+        list.setStatus(1, QStringLiteral("分析完成"));
+        store->close();
+        const QJsonObject top = QJsonDocument::fromJson(ReadAll(path)).object();
+        QCOMPARE(top.value(QStringLiteral("note")).toObject().value(QStringLiteral("n")).toArray().size(), 2);
+        const QJsonArray rows = top.value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.at(0).toObject().value(QStringLiteral("doi")).toString(), QStringLiteral("10.1/x"));
+        QCOMPARE(rows.at(0).toObject().value(QStringLiteral("pages")).toInt(), 12);
+        QCOMPARE(rows.at(1).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("分析完成"));
+    }
+
+    // Keeping off: nothing is written while rows change, and the close removes the file.
+    void optionOffWritesNothing() {
+        TestContext tc;
+        const QString path = DownloadListFilePath(tc.ctx());
+        {
+            DownloadList list;
+            auto store = KeepDownloadList(tc.ctx(), list);
+            list.AddRow(QStringLiteral("https://x/1.pdf"), QStringLiteral("x"), QStringLiteral("pdf"),
+                        QStringLiteral("/tmp/"), QString());
+        }
+        QVERIFY(QFile::exists(path));
+        tc.ctx().state.keepLists = false;
+        DownloadList list;
+        auto store = KeepDownloadList(tc.ctx(), list);
+        QCOMPARE(list.count(), 1);
+        const QByteArray before = ReadAll(path);
+        store->setDelayMs(10);
+        list.AddRow(QStringLiteral("https://x/2.pdf"), QStringLiteral("y"), QStringLiteral("pdf"),
+                    QStringLiteral("/tmp/"), QString());
+        QTest::qWait(50);
+        store->waitForWrites();
+        QCOMPARE(ReadAll(path), before);
+        store->close();
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(tc.ctx().dataFolder).entryList(QDir::Files).filter(QStringLiteral("list")),
+                 QStringList());
+    }
+};
+
+PELDORA_TEST_MAIN(KeptListsTest)
+#include "tst_keptlists.moc"
