@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 namespace peldora {
@@ -49,6 +50,11 @@ FolderFile::~FolderFile() {
     cancelWriting();
 }
 
+bool IsFolderFileLeftover(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.peldora-[A-Za-z0-9]{6}\\.part$"));
+    return pattern.match(fileName).hasMatch();
+}
+
 bool FolderFile::open() {
     if (m_file) return m_file->isOpen();
     const QFileInfo info(m_target);
@@ -72,6 +78,10 @@ bool FolderFile::isOpen() const {
 
 qint64 FolderFile::write(const QByteArray& data) {
     return isOpen() ? m_file->write(data) : -1;
+}
+
+qint64 FolderFile::write(const char* data, qint64 size) {
+    return isOpen() ? m_file->write(data, size) : -1;
 }
 
 bool FolderFile::flush() {

@@ -27,6 +27,10 @@ bool RenameInFolder(const QString& from, const QString& to);
 // file or a link at the target is replaced (the link itself, never its target; the old file
 // stays until the new one is in place); without it the commit refuses when anything is there.
 // A file that is not committed leaves nothing behind.
+// True for the name a FolderFile writes under until its commit (".peldora-XXXXXX.part"): what
+// a killed program left behind in a folder is recognised by it.
+bool IsFolderFileLeftover(const QString& fileName);
+
 class FolderFile {
 public:
     explicit FolderFile(const QString& target, bool replaceExisting = true);
@@ -38,6 +42,7 @@ public:
     bool open();
     bool isOpen() const;
     qint64 write(const QByteArray& data);
+    qint64 write(const char* data, qint64 size);
     bool flush();
     // The modification time the committed file keeps.
     void setModificationTime(const QDateTime& time) { m_time = time; }

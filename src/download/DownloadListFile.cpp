@@ -1,6 +1,7 @@
 #include "download/DownloadListFile.h"
 #include "app/AppContext.h"
 #include "common/FileHelpers.h"
+#include "common/FolderFile.h"
 #include "common/KeptListStore.h"
 #include "common/PathSeparator.h"
 #include "platform/Clock.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace peldora {
 
@@ -53,6 +53,19 @@ const std::vector<KeptField<DownloadListRow>>& DownloadRowFields() {
         {"tag", [](const Row& r) { return r.tag; }, [](Row& r, const QString& v) { r.tag = v; }},
         {"status", [](const Row& r) { return StatusName(r.status); },
          [](Row& r, const QString& v) { r.status = StatusOf(v); }},
+        // The file this program put in place for the row, so a reset after a restart still
+        // deletes only that file.
+        {"writtenPath", [](const Row& r) { return r.writtenPath; },
+         [](Row& r, const QString& v) { r.writtenPath = v; }},
+        {"writtenSize",
+         [](const Row& r) { return r.writtenPath.isEmpty() ? QString() : QString::number(r.writtenSize); },
+         [](Row& r, const QString& v) { r.writtenSize = v.toLongLong(); }},
+        {"writtenModified",
+         [](const Row& r) {
+             return r.writtenPath.isEmpty() ? QString()
+                                            : r.writtenModified.toUTC().toString(Qt::ISODateWithMs);
+         },
+         [](Row& r, const QString& v) { r.writtenModified = QDateTime::fromString(v, Qt::ISODateWithMs); }},
     };
     return fields;
 }
@@ -74,18 +87,14 @@ void PrepareRestoredRows(std::vector<DownloadListRow>& rows) {
         if (row.status != RowStatus::Downloading) continue;
         row.status = RowStatus::Waiting;
         for (int column : {ColSize, ColReceived, ColPercent}) row.cells[column].clear();
-        // A transfer writes beside its target under "<file>.XXXXXX" and renames it only when
-        // the file is complete; what a killed transfer left there is removed.
+        // A transfer writes under a temporary name in the row's folder and renames the file only
+        // when it is complete; what a killed transfer left there is removed.
         const QString folder = row.cells[ColFolder];
-        const QString type = row.cells[ColType];
-        const QString file = row.cells[ColName] + (type.isEmpty() ? QString() : u'.' + type);
-        if (folder.isEmpty() || !NamesFileInFolder(file)) continue;
+        if (folder.isEmpty()) continue;
         const QDir dir(LocalFilePath(folder));
-        const QRegularExpression partial(QStringLiteral("^") + QRegularExpression::escape(file) +
-                                         QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-        for (const QString& entry : dir.entryList({file + QStringLiteral(".??????")},
-                                                  QDir::Files | QDir::Hidden))
-            if (partial.match(entry).hasMatch()) QFile::remove(dir.filePath(entry));
+        for (const QString& entry : dir.entryList({QStringLiteral(".peldora-*.part")},
+                                                  QDir::Files | QDir::Hidden | QDir::System))
+            if (IsFolderFileLeftover(entry)) QFile::remove(dir.filePath(entry));
     }
 }
 

@@ -41,6 +41,9 @@ void FillDownloadList(DownloadList& list, const QString& folder) {
         list.setText(i, ColPercent, QStringLiteral("%1%").arg(i % 101));
         list.setText(i, ColB, i % 11 ? QString() : Awkward(i));
         list.setStatus(i, statuses[i % 4]);
+        if (i % 4 == 1)
+            list.setWrittenFile(i, folder + QStringLiteral("%1.pdf").arg(i), i * 1000,
+                                QDateTime::fromMSecsSinceEpoch(1700000000123LL + i));
     }
 }
 
@@ -85,11 +88,11 @@ private slots:
             auto store = KeepDownloadList(first.ctx(), list);
             FillDownloadList(list, folder);
             saved = list.SnapshotRows();
-            // What a transfer killed mid-file leaves beside its target.
-            const DownloadListRow& busy = saved[3];
-            WriteAll(folder + busy.cells[ColName] + u'.' + busy.cells[ColType] + QStringLiteral(".Ab12Cd"),
-                     "partial");
+            // What a transfer killed mid-file leaves in the row's folder; the other two files
+            // are the user's.
+            WriteAll(folder + QStringLiteral(".peldora-Ab12Cd.part"), "partial");
             WriteAll(folder + QStringLiteral("keep.pdf.Ab12Cd"), "not a row's");
+            WriteAll(folder + QStringLiteral(".peldora-notes.part"), "not a row's");
             store->close();
         }
         TestContext second;
@@ -110,7 +113,8 @@ private slots:
         QCOMPARE(list.counts().downloading, 0);
         QCOMPARE(list.counts().waiting, kRows / 2);
         QCOMPARE(list.RowOfKey(saved[1234].key), 1234);
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf.Ab12Cd")});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral(".peldora-notes.part"), QStringLiteral("keep.pdf.Ab12Cd")}));
     }
 
     void searchListComesBackFieldForField() {
