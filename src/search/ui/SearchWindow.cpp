@@ -571,6 +571,8 @@ void SearchWindow::closeEvent(QCloseEvent* event) {
 
 void SearchWindow::layoutWindow() {
     if (isMinimized() || !m_central) return;
+    // The row height first: the list's first share of the window is measured in rows.
+    PaintRowStripes(m_listView, false, 13);
     const int w = m_central->width();
     const int h = m_central->height();
     const int webTop = kTopRowHeight;
@@ -598,7 +600,6 @@ void SearchWindow::layoutWindow() {
     m_picPanWeb->setGeometry(left, webTop, width, std::max(0, m_barTop - webTop));
     const int listTop = m_barTop + kBarHeight;
     m_picPanList->setGeometry(left, listTop, width, std::max(0, h - listTop));
-    PaintRowStripes(m_listView, false, 13);
 }
 
 int SearchWindow::listPanelHeightFor(int rows) const {
