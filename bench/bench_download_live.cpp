@@ -2,6 +2,7 @@
 // slow, one a web page, one cut off. Prints how long the whole list took from "开始下载" to the
 // finished list; with a file name as the first argument it saves a picture of the window in the
 // middle of the run (for the README; run it under Xvfb for a real window).
+#include "Figure.h"
 #include "app/SettingsStore.h"
 #include "download/ui/DownloadWindow.h"
 #include "support/TestHttpServer.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     std::printf("24 rows, 3 threads, pause 0, through the window: %.1f s (%s)\n",
                 took.elapsed() / 1000.0, qPrintable(w->list().StatisticsLine()));
+    PrintFigure("24 rows through the download window", took.elapsed() / 1000.0, "s");
     w->state().supervisorTimer()->stop();
     w->list().Clear();
     w->close();
