@@ -1,10 +1,13 @@
 // The main windows as on a first start (no placement stored) on the screen the program is given:
 // harvests the local fixture site's three result pages into the search window's list, gives the
 // rows to a new download window, and prints how many rows each list shows without scrolling.
-// Given two file names, saves a picture of the screen with each window.
-// Usage: xvfb-run -a -s "-screen 0 1600x1000x24" bench_first_start [search.png download.png]
+// Given two file names, saves a picture of the screen with each window; given a third, a picture
+// of the save-location dialog over the search window.
+// Usage: xvfb-run -a -s "-screen 0 1600x1000x24" bench_first_start [search.png download.png
+//        [save-location.png]]
 #include "Figure.h"
 #include "app/SettingsStore.h"
+#include "app/ui/SaveLocationDialog.h"
 #include "download/DownloadList.h"
 #include "download/ui/DownloadWindow.h"
 #include "platform/Browser.h"
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setWindowIcon(ProgramIcon());
     const QString searchPicture = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString downloadPicture = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString dialogPicture = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const QSize screen = QGuiApplication::primaryScreen()->size();
     std::printf("screen %dx%d\n", screen.width(), screen.height());
 
@@ -101,6 +105,16 @@ int main(int argc, char** argv) {
     Settle(1500);
     PrintRows("search list rows shown at first start", RowsThatFit(search->listView1()), 10);
     if (!SaveScreen(searchPicture)) return 1;
+    if (!dialogPicture.isEmpty()) {
+        QPointer<SaveLocationDialog> dialog = new SaveLocationDialog(tc.ctx(), search);
+        dialog->show();
+        Settle(500);
+        const bool saved = dialog->grab().save(dialogPicture);
+        std::printf("%s %s\n", saved ? "picture saved:" : "could not save", qPrintable(dialogPicture));
+        if (dialog) dialog->close();
+        Settle(100);
+        if (!saved) return 1;
+    }
 
     // The download window, as the hand-over fills it: one row per harvested article, and more so
     // the list is longer than the window.

@@ -19,11 +19,11 @@ on() { # on <width>x<height> <program> <arguments...>
 }
 
 # First start of the two main windows (the search list harvested from the fixture site) on the
-# two screen sizes researchers most often have.
-for size in 1600x1000 1366x768; do
-  on "$size" "$B/bench_first_start" "docs/first-start-search-$size.png" \
-    "docs/first-start-download-$size.png"
-done
+# two screen sizes researchers most often have; the save-location dialog on the larger one.
+on 1600x1000 "$B/bench_first_start" docs/first-start-search-1600x1000.png \
+  docs/first-start-download-1600x1000.png docs/save-location-dialog.png
+on 1366x768 "$B/bench_first_start" docs/first-start-search-1366x768.png \
+  docs/first-start-download-1366x768.png
 on 1600x1000 "$B/bench_download_live" docs/download-window-downloading.png
 on 1600x1000 "$B/bench_login_page" docs/download-window-login.png
 on 1600x1000 "$B/bench_tools_windows" cache 1 docs/cache-viewer.png
