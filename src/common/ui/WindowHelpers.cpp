@@ -1,5 +1,4 @@
 #include "common/ui/WindowHelpers.h"
-#include "app/WindowPlacement.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -36,13 +35,6 @@ bool IsFormLoaded(const QString& windowName) {
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName().toLower() == wanted) return true;
     return false;
-}
-
-void PlaceAtFirstStart(QWidget* window, const QSize& least) {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
-    window->setGeometry(FirstStartGeometry(area, window->minimumSize().expandedTo(least)));
 }
 
 } // namespace peldora

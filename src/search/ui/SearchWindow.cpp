@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "app/MainWindowSwitch.h"
 #include "app/SettingsStore.h"
+#include "app/ui/FirstStartPlacement.h"
 #include "app/ui/SaveLocationDialog.h"
 #include "common/Maker.h"
 #include "common/Text.h"
