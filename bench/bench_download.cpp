@@ -1,6 +1,7 @@
 // Walks over a download list of 20,000 rows, the way the supervisor does once a second: the
 // statistics line, the finished test, the count of rows with empty columns 2 to 4, and a sort
 // by "文件大小" (size). Prints the median of several runs of each.
+#include "Figure.h"
 #include "download/DownloadList.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ double Measure(int runs, const std::function<void()>& work) {
 void Report(const char* what, double ms, double targetMs) {
     std::printf("%-40s %10.4f ms   (target < %g ms) %s\n", what, ms, targetMs,
                 ms < targetMs ? "ok" : "SLOW");
+    PrintFigure(what, ms, "ms", "<", targetMs);
 }
 
 } // namespace

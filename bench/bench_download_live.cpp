@@ -4,6 +4,7 @@
 // middle of the run, once the status bar shows the time left (for the README; run it under
 // Xvfb for a real window). For the picture the server sends at an eighth of the speed, so the
 // run lasts long enough for an estimate.
+#include "Figure.h"
 #include "app/SettingsStore.h"
 #include "download/ui/DownloadWindow.h"
 #include "download/ui/RunStatusPanel.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     std::printf("24 rows, 3 threads, pause 0, through the window: %.1f s (%s)\n",
                 took.elapsed() / 1000.0, qPrintable(w->list().StatisticsLine()));
+    PrintFigure("24 rows through the download window", took.elapsed() / 1000.0, "s");
     w->state().supervisorTimer()->stop();
     w->list().Clear();
     w->close();

@@ -1,6 +1,7 @@
 // Fills the download window with rows in every status and shows it: prints how long the fill
 // and the first paint take, then keeps the window up for the number of seconds given as the
 // first argument (default 0) so it can be looked at or captured.
+#include "Figure.h"
 #include "download/ui/DownloadWindow.h"
 #include "support/TestContext.h"
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     window->show();
     app.processEvents();
     std::printf("%d rows filled in %lld ms, shown in %lld ms\n", n, filled, timer.elapsed());
+    PrintFigure("download window filled and shown", double(timer.elapsed()), "ms");
     std::fflush(stdout);
     QTimer::singleShot(holdSeconds * 1000, &app, [window] {
         window->state().supervisorTimer()->stop();

@@ -2,6 +2,7 @@
 // download list ("分析下载" → "分析全部", from the click to the full statistics line, with the
 // windows up and the real event pump), and sizing the search list's columns to every one of
 // 20,000 rows. Prints the median of several runs of each.
+#include "Figure.h"
 #include "app/ui/CoverWindow.h"
 #include "app/ui/MainWindows.h"
 #include "download/ui/DownloadWindow.h"
@@ -102,5 +103,7 @@ int main(int argc, char** argv) {
                 Median(handover));
     std::printf("20,000 rows auto-sized (every cell measured):      %.1f ms median (target < 100)\n",
                 Median(autosize));
+    PrintFigure("2,000 rows handed over, median", Median(handover), "ms", "<", 1000);
+    PrintFigure("20,000 rows auto-sized, median", Median(autosize), "ms", "<", 100);
     return 0;
 }

@@ -3,6 +3,7 @@
 // every entry and every link block holds all the rest of the page. Times the snapshot built
 // from the page script's JSON and ReadResultPage on it, separately.
 // Usage: bench_hostile_page [elements = 8000] [runs = 7]
+#include "Figure.h"
 #include "common/DomSnapshot.h"
 #include "search/ResultPageReader.h"
 #include "search/SearchList.h"
@@ -73,5 +74,7 @@ int main(int argc, char** argv) {
     std::printf("  ReadResultPage      median %.2f ms  (min %.2f, max %.2f)\n", Median(readMs),
                 *std::min_element(readMs.begin(), readMs.end()),
                 *std::max_element(readMs.begin(), readMs.end()));
+    PrintFigure("hostile page read (snapshot + ReadResultPage), median",
+                Median(snapMs) + Median(readMs), "ms");
     return 0;
 }

@@ -4,6 +4,7 @@
 // key and tag. Prints the median of several runs of each.
 // With "--options-picture <file.png>" it shows the options dialog instead and saves a picture
 // of it (for the README; run under Xvfb).
+#include "Figure.h"
 #include "app/ui/OptionsDialog.h"
 #include "download/DownloadListCommands.h"
 #include "download/ui/DownloadWindow.h"
@@ -55,6 +56,7 @@ void Report(const char* what, double targetMs, const std::function<void()>& prep
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("%-52s median %8.2f ms  (target < %.0f ms)\n", what, Median(ms), targetMs);
+    PrintFigure(what, Median(ms), "ms", "<", targetMs);
 }
 
 int OptionsPicture(const QString& path) {

@@ -2,6 +2,7 @@
 // address, account and password filled in and automatic login on. With a file name as the first
 // argument it saves a picture of the window (for the README; run it under Xvfb); it prints how
 // long the page took from "浏览" to loaded.
+#include "Figure.h"
 #include "app/SettingsStore.h"
 #include "download/ui/DownloadWindow.h"
 #include "download/ui/LoginPanel.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     });
     std::printf("login page %s in %.2f s\n", loaded ? "loaded" : "did not load",
                 took.elapsed() / 1000.0);
+    if (loaded) PrintFigure("login page loaded", took.elapsed() / 1000.0, "s");
     // Let the page paint.
     QElapsedTimer settle;
     settle.start();

@@ -3,6 +3,7 @@
 // button "加入本页到列表" (timed from the click to the rows, the page already loaded). With a
 // number of seconds as the first argument the search window is then shown holding a result page
 // of the local test site and the rows harvested from all its pages, for a look or a capture.
+#include "Figure.h"
 #include "app/SettingsStore.h"
 #include "platform/Browser.h"
 #include "platform/qt/Resources.h"
@@ -82,6 +83,7 @@ bool BenchOffering() {
     std::printf("(a) 加入LV1, %d distinct articles on a fresh list, %d runs: "
                 "median %.2f ms, min %.2f ms, max %.2f ms (target < 50 ms)\n",
                 kArticles, kListRuns, s.median, s.min, s.max);
+    PrintFigure("加入LV1 of a fresh list, median", s.median, "ms", "<", 50);
     std::fflush(stdout);
     return true;
 }
@@ -113,6 +115,7 @@ bool BenchAddThisPage(SearchWindow& window) {
     std::printf("(b) 加入本页到列表, %d-entry page to rows, %d runs: median %.2f ms, "
                 "min %.2f ms, max %.2f ms, first %.2f ms (target < 100 ms)\n",
                 kPageEntries, kPageRuns, s.median, s.min, s.max, first);
+    PrintFigure("加入本页到列表 of a result page, median", s.median, "ms", "<", 100);
     std::fflush(stdout);
     return true;
 }

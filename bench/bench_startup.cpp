@@ -2,6 +2,7 @@
 // The program starts itself as a child for each run: the parent notes the time just before the
 // child process starts and again when the child reports its first paint of the cover window.
 // Run it under a display (xvfb-run) for the real figure; offscreen works too.
+#include "Figure.h"
 #include "app/ui/CoverWindow.h"
 #include "app/ui/ProgramServices.h"
 #include "platform/qt/Resources.h"
@@ -74,5 +75,6 @@ int main(int argc, char** argv) {
     std::printf("process start to cover painted: median %.1f ms (min %.1f, max %.1f) over %d runs\n",
                 total[runs / 2], total.first(), total.last(), runs);
     std::printf("of which from main() on: median %.1f ms\n", inProcess[runs / 2]);
+    PrintFigure("process start to cover painted, median", total[runs / 2], "ms");
     return 0;
 }

@@ -2,6 +2,7 @@
 // up for the number of seconds given; with a file name the window is also saved as a picture.
 //   bench_tools_windows cache 10 docs/cache-viewer.png
 //   bench_tools_windows about 10 docs/about-box.png
+#include "Figure.h"
 #include "about/ui/AboutBox.h"
 #include "platform/qt/WebEngineBrowser.h"
 #include "support/BrowserWaits.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%lld entries listed after %lld ms\n",
                     qlonglong(viewer->viewer().list().rows().size()), timer.elapsed());
+        PrintFigure("cache viewer filled and listed", double(timer.elapsed()), "ms");
         viewer->listView(1)->selectRow(0);
         window = viewer;
     }

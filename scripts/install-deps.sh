@@ -7,6 +7,7 @@ packages=(
   qt6-qpa-plugins libqt6opengl6-dev libgl1-mesa-dri
   fonts-noto-cjk xvfb xauth
   zlib1g-dev tinyproxy-bin nginx-light curl libcurl4-openssl-dev
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -27,8 +27,10 @@ void SaveWindowPlacement(SettingsStore& store, const QString& windowName,
 WindowGeometry RestoreWindowPlacement(const SettingsStore& store, const QString& windowName,
                                       const QString& screen) {
     WindowGeometry g;
-    if (store.ReadSetting(windowName, keys::kResolution, QStringLiteral("000")) != screen) {
+    const QString stored = store.ReadSetting(windowName, keys::kResolution, QStringLiteral("000"));
+    if (stored != screen) {
         g.maximized = true;
+        g.stored = stored != QLatin1String("000");
         return g;
     }
     // A stored value that is not a number counts as its default.
@@ -42,6 +44,17 @@ WindowGeometry RestoreWindowPlacement(const SettingsStore& store, const QString&
     g.width = std::max(4000L, read(keys::kWidth, 15000));
     g.height = std::max(3000L, read(keys::kHeight, 10000));
     return g;
+}
+
+QRect FirstStartGeometry(const QRect& available, const QSize& minimum) {
+    if (available.isEmpty()) return QRect(QPoint(0, 0), minimum);
+    const auto side = [](int area, int least) {
+        return std::min(area, std::max(least, int(std::lround(area * kFirstStartShare))));
+    };
+    const int w = side(available.width(), minimum.width());
+    const int h = side(available.height(), minimum.height());
+    return QRect(available.x() + (available.width() - w) / 2,
+                 available.y() + (available.height() - h) / 2, w, h);
 }
 
 } // namespace peldora

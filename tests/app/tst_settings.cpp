@@ -87,25 +87,51 @@ private slots:
         SettingsStore store(dir.path() + "/p.ini");
         const QString win = QStringLiteral("fFileDownload");
         const QString screen = QStringLiteral("1920*1080");
-        // Never saved: maximized.
-        QVERIFY(RestoreWindowPlacement(store, win, screen).maximized);
+        // Never saved: no placement of its own, for the window to open at its first-start size.
+        QVERIFY(!RestoreWindowPlacement(store, win, screen).stored);
 
         SaveWindowPlacement(store, win, {false, 300, 450, 12000, 9000}, screen);
         WindowGeometry g = RestoreWindowPlacement(store, win, screen);
         QVERIFY(!g.maximized);
+        QVERIFY(g.stored);
         QCOMPARE(g.top, 300L);
         QCOMPARE(g.left, 450L);
         QCOMPARE(g.width, 12000L);
         QCOMPARE(g.height, 9000L);
 
         // Another screen size: maximized, whatever is stored.
-        QVERIFY(RestoreWindowPlacement(store, win, QStringLiteral("1280*1024")).maximized);
+        g = RestoreWindowPlacement(store, win, QStringLiteral("1280*1024"));
+        QVERIFY(g.maximized && g.stored);
 
         // Closed maximized: only the screen entry changes.
         SaveWindowPlacement(store, win, {true, 1, 2, 3, 4}, screen);
         QCOMPARE(store.ReadSetting(win, keys::kResolution, ""), QStringLiteral("0*0"));
         QCOMPARE(store.ReadSetting(win, keys::kTop, ""), QStringLiteral("300"));
-        QVERIFY(RestoreWindowPlacement(store, win, screen).maximized);
+        g = RestoreWindowPlacement(store, win, screen);
+        QVERIFY(g.maximized && g.stored);
+    }
+
+    // The first-start rectangle: centred on the available area, 80% of it, within the window's
+    // minimum and never beyond the area (a panel at the top, a second screen to the right).
+    void firstStartGeometry_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1600x1000") << QRect(0, 0, 1600, 1000) << QSize(600, 333) << QRect(160, 100, 1280, 800);
+        QTest::newRow("1366x768 below a panel") << QRect(0, 28, 1366, 740) << QSize(600, 333)
+                                                << QRect(136, 102, 1093, 592);
+        QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QSize() << QRect(2048, 102, 1024, 819);
+        QTest::newRow("minimum above 80%") << QRect(0, 0, 683, 384) << QSize(600, 333)
+                                           << QRect(41, 25, 600, 333);
+        QTest::newRow("minimum above the area") << QRect(0, 0, 500, 300) << QSize(600, 333)
+                                                << QRect(0, 0, 500, 300);
+        QTest::newRow("no screen") << QRect() << QSize(600, 333) << QRect(0, 0, 600, 333);
+    }
+    void firstStartGeometry() {
+        QFETCH(QRect, available);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, expected);
+        QCOMPARE(FirstStartGeometry(available, minimum), expected);
     }
 
     void placementClamps() {

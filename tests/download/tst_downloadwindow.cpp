@@ -75,7 +75,12 @@ private slots:
         QCOMPARE(w->state().lastFinishTime, t.clock.steady);
         QVERIFY(w->state().supervisorTimer()->isActive());
         QVERIFY(!w->state().schedulerTimer()->isActive());
-        QVERIFY(w->isMaximized()); // never placed before
+        // Never placed before: centred at its first-start size.
+        QVERIFY(!w->isMaximized());
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY(area.contains(w->geometry()));
+        QVERIFY(qAbs(w->geometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(w->width() >= area.width() * kFirstStartShare - 1);
         QCOMPARE(w->rowCountLabel()->text(), QStringLiteral("0条"));
         QCOMPARE(w->panelText(4), QStringLiteral("总数:0 正在下载:0 等待:0 已完成:0 失败:0"));
         for (const char* name :

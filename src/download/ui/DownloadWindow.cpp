@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "app/MainWindowSwitch.h"
 #include "app/SettingsStore.h"
+#include "app/ui/FirstStartPlacement.h"
 #include "app/WindowPlacement.h"
 #include "common/Maker.h"
 #include "common/ShellHelpers.h"
@@ -607,8 +608,11 @@ QString DownloadWindow::screenDescription() const {
 void DownloadWindow::restorePlacement() {
     const WindowGeometry g =
         RestoreWindowPlacement(m_ctx.settings, kWindowName, screenDescription());
-    if (g.maximized) {
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (!g.stored || g.maximized) {
+        // Never placed before: centred at a share of the screen. Maximized: that is also the
+        // size it comes back to, and where nothing maximizes windows it is what the user sees.
+        PlaceAtFirstStart(this, layout()->minimumSize());
+        if (g.stored) setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
     setWindowState(windowState() & ~Qt::WindowMaximized);

@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "app/MainWindowSwitch.h"
 #include "app/SettingsStore.h"
+#include "app/ui/FirstStartPlacement.h"
 #include "app/ui/SaveLocationDialog.h"
 #include "search/SearchListFile.h"
 #include "common/Maker.h"
@@ -35,10 +36,13 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace peldora {
 
@@ -57,6 +61,8 @@ constexpr int kBarBottomRoom = 80;
 constexpr int kBarHeight = 5;
 constexpr int kEdge = 2;
 constexpr int kTopRowHeight = 30;
+// Rows of the list shown without scrolling when the window opens.
+constexpr int kFirstRows = 10;
 
 bool StartsWithHttps(const QString& address) {
     return address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
@@ -391,6 +397,8 @@ void SearchWindow::load() {
         refreshCounter();
     }
 
+    // The window keeps no placement: it opens at its first-start size every time.
+    PlaceAtFirstStart(this, QSize(m_listControls->minimumSizeHint().width() + 2 * kEdge + 3, 0));
     show();
     QPointer<SearchWindow> self(this);
     m_ctx.pump.processEvents();
@@ -570,6 +578,8 @@ void SearchWindow::closeEvent(QCloseEvent* event) {
 
 void SearchWindow::layoutWindow() {
     if (isMinimized() || !m_central) return;
+    // The row height first: the list's first share of the window is measured in rows.
+    PaintRowStripes(m_listView, false, 13);
     const int w = m_central->width();
     const int h = m_central->height();
     const int webTop = kTopRowHeight;
@@ -586,14 +596,25 @@ void SearchWindow::layoutWindow() {
     x += m_commands[3]->width() + 4;
     m_commands[1]->setGeometry(x, 3, m_commands[1]->sizeHint().width(), rowH);
 
-    if (m_barTop < 0 || m_barTop > h - kBarBottomRoom || m_barTop < webTop) m_barTop = h * 4 / 5;
+    // At first the list gets room for kFirstRows rows (the browser keeps at least half the
+    // window); a bar dragged out of bounds goes back to four fifths of the height.
+    if (m_barTop < 0)
+        m_barTop = std::clamp(h - kBarHeight - listPanelHeightFor(kFirstRows), h / 2, h * 4 / 5);
+    if (m_barTop > h - kBarBottomRoom || m_barTop < webTop) m_barTop = h * 4 / 5;
     const int left = kEdge;
     const int width = std::max(0, w - 2 * kEdge);
     m_picBar->setGeometry(left, m_barTop, width, kBarHeight);
     m_picPanWeb->setGeometry(left, webTop, width, std::max(0, m_barTop - webTop));
     const int listTop = m_barTop + kBarHeight;
     m_picPanList->setGeometry(left, listTop, width, std::max(0, h - listTop));
-    PaintRowStripes(m_listView, false, 13);
+}
+
+int SearchWindow::listPanelHeightFor(int rows) const {
+    const int frame = 2 * m_listView->frameWidth();
+    const int header = m_listView->horizontalHeader()->sizeHint().height();
+    const int scrollBar = m_listView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return m_listControls->sizeHint().height() + 4 + frame + header +
+           rows * m_listView->verticalHeader()->defaultSectionSize() + scrollBar + 3;
 }
 
 void SearchWindow::layoutListPanel() {

@@ -117,6 +117,8 @@ private:
     void buildMenus();
     void connectBrowser();
     void layoutListPanel();
+    // The list panel's height that shows that many rows of the list.
+    int listPanelHeightFor(int rows) const;
     void setSilentFor(const QString& address);
     bool workStillRunning() const;
     void showRunning(bool running);
