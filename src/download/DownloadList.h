@@ -1,4 +1,6 @@
 #pragma once
+#include "record/ArticleRecord.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
@@ -34,6 +36,7 @@ struct DownloadListRow {
     QString key; // one to three addresses joined by "|"; the first is downloaded
     QString tag; // the page that referred to the file
     RowStatus status = RowStatus::Waiting;
+    ArticleRecord record; // the article's citation, as far as it is known
 };
 
 // How many rows are in each state; kept up to date on every change so the statistics line and
@@ -73,7 +76,7 @@ public:
     // Appends a waiting row with columns 2, 3, 4 and 6 empty. Refuses (returns false) an empty
     // key or a key the list already holds.
     bool AddRow(const QString& key, const QString& name, const QString& type, const QString& folder,
-                const QString& tag);
+                const QString& tag, const ArticleRecord& record = {});
 
     int count() const { return int(m_rows.size()); }
     const DownloadListRow& row(int r) const { return *m_rows.at(r); }
@@ -86,6 +89,8 @@ public:
     bool setKey(int r, const QString& key);
     const QString& tag(int r) const { return m_rows.at(r)->tag; }
     void setTag(int r, const QString& tag);
+    const ArticleRecord& record(int r) const { return m_rows.at(r)->record; }
+    void setRecord(int r, const ArticleRecord& record);
     bool isValidRow(int r) const { return r >= 0 && r < count(); }
 
     // The row holding the key, or -1.

@@ -60,7 +60,7 @@ void Handover::加入下载列表(int row) {
     m_ctx.pump.processEvents();
     // The row may have moved or gone while events were pumped; find it again by its key.
     const int now = m_list.indexOfKey(entry.key);
-    if (m_sink.addRow) m_sink.addRow({entry.key, name, entry.type, folder, entry.tag});
+    if (m_sink.addRow) m_sink.addRow({entry.key, name, entry.type, folder, entry.tag, entry.record});
     if (now < 0) return;
     m_list.setStatus(now, kAnalysed);
     if (m_list.row(now).status == kAnalysing) m_list.setStatus(now, kAnalysisFailed);

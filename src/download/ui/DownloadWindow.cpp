@@ -483,8 +483,9 @@ void DownloadWindow::load() {
 }
 
 bool DownloadWindow::AddRow(const QString& key, const QString& name, const QString& type,
-                            const QString& folder, const QString& tag) {
-    return m_list.AddRow(key, name, type, folder, tag);
+                            const QString& folder, const QString& tag,
+                            const ArticleRecord& record) {
+    return m_list.AddRow(key, name, type, folder, tag, record);
 }
 
 void DownloadWindow::scheduleStatistics() {

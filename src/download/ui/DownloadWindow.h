@@ -43,7 +43,7 @@ public:
 
     // Adds a waiting row; false when the key is empty or already in the list.
     bool AddRow(const QString& key, const QString& name, const QString& type, const QString& folder,
-                const QString& tag);
+                const QString& tag, const ArticleRecord& record = {});
 
     // Status panel 4 from the list's counts.
     void UpdateStatistics();
