@@ -114,11 +114,13 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
         const DomElement& b = page.at(block);
         QStringList names = AuthorsFromList(b.title);
         const int end = std::min(b.end, n);
-        int links = 0;
-        for (int k = firstLinkFrom[block + 1]; names.isEmpty() && k < end; k = firstLinkFrom[k + 1]) {
-            if (++links > kMaxAuthorLinks) break;
-            const QString name = page.at(k).innerText.simplified();
-            if (!name.isEmpty()) names << name;
+        if (names.isEmpty()) {
+            int links = 0;
+            for (int k = firstLinkFrom[block + 1]; k < end && ++links <= kMaxAuthorLinks;
+                 k = firstLinkFrom[k + 1]) {
+                const QString name = page.at(k).innerText.simplified();
+                if (!name.isEmpty()) names << name;
+            }
         }
         if (names.isEmpty()) names = AuthorsFromList(b.innerText);
         authorsOf.insert(block, names);

@@ -255,6 +255,7 @@ void DownloadWindow::buildMenus() {
     QMenu* exportNames = AddSubmenu(m, QStringLiteral("导出名称"), QStringLiteral("menu导出名称"));
     AddEntry(exportNames, QStringLiteral("全部"), QStringLiteral("menu导出全部名称"));
     AddEntry(exportNames, QStringLiteral("未完成项"), QStringLiteral("menu导出未完成项名称"));
+    addRecordCommands(m);
     m->addSeparator();
     AddEntry(m, QStringLiteral("关闭本下载窗口"), QStringLiteral("menu退出本下载窗口"));
     connectCommand(QStringLiteral("menu退出本下载窗口"), [this] { close(); });

@@ -106,6 +106,8 @@ private:
     void connectLogin();
     // The rows selected in the list, in list order.
     QList<int> selectedRows() const;
+    // The record exports and "补全文献信息" in the list menu (DownloadRecordCommands.cpp).
+    void addRecordCommands(QMenu* menu);
     QWidget* buildDownloadPanel();
     void buildListView();
     void buildStatusBar();
