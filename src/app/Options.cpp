@@ -24,6 +24,7 @@ OptionValues LoadOptions(const ProgramState& state) {
     v.proxyPort = state.proxyPort;
     if (state.downloadMethod == DownloadMethod::Parallel) v.method = 2;
     v.promptSaveFolder = state.promptSaveFolder == 1;
+    v.nameByRecord = state.nameByRecord;
     v.maxFileSize = NumberText(state.maxFileSizeMB);
     for (int i = 0; i < 5; ++i)
         if (state.browserEmulation == EmulationLabel(i)) v.emulationIndex = i;
@@ -72,6 +73,8 @@ bool ApplyOptions(AppContext& ctx, const OptionValues& values, const LoadedDownl
 
     state.promptSaveFolder = values.promptSaveFolder ? 1 : 0;
     store.WriteSetting(keys::kSettings, keys::kPromptFolder, state.promptSaveFolder);
+    state.nameByRecord = values.nameByRecord;
+    store.WriteSetting(keys::kSettings, keys::kNameByRecord, state.nameByRecord ? 1 : 0);
 
     state.maxFileSizeMB = *maxSize;
     store.WriteSetting(keys::kSettings, keys::kMaxFileSize, NumberText(*maxSize));

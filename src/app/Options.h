@@ -26,6 +26,7 @@ struct OptionValues {
     QString proxyAddress;
     QString proxyPort;
     bool promptSaveFolder = true;
+    bool nameByRecord = false; // the naming choice: false 标题, true 第一作者_年份_标题
     QString maxFileSize = QStringLiteral("10");
     int emulationIndex = kDefaultEmulationIndex;
 };

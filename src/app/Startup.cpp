@@ -23,6 +23,7 @@ void LoadStartupState(AppContext& ctx) {
     s.maxFileSizeMB = ok ? maxSize : 10;
     s.saveFolder = ctx.settings.ReadSetting(keys::kSettings, keys::kSaveFolder,
                                             DefaultSaveFolder());
+    s.nameByRecord = ctx.settings.ReadSetting(keys::kSettings, keys::kNameByRecord, 0).toInt() == 1;
 }
 
 void WriteDefaultEmulationAtExit(AppContext& ctx) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -29,6 +30,8 @@ public:
     QRadioButton* option(int method) const { return method == 2 ? m_option2 : m_option1; }
     QCheckBox* check1() const { return m_check1; }
     QCheckBox* check2() const { return m_check2; }
+    // The naming choice: 0 "标题", 1 "第一作者_年份_标题".
+    QComboBox* namingCombo() const { return m_naming; }
     QLineEdit* text1() const { return m_text1; }
     QLineEdit* text6() const { return m_text6; }
     QLineEdit* text8() const { return m_text8; }
@@ -47,6 +50,7 @@ private:
     QRadioButton* m_option2 = nullptr;
     QCheckBox* m_check1 = nullptr;
     QCheckBox* m_check2 = nullptr;
+    QComboBox* m_naming = nullptr;
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text6 = nullptr;
     QLineEdit* m_text8 = nullptr;
