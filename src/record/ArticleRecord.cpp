@@ -21,8 +21,11 @@ bool AllJapanese(const QString& word) {
     return true;
 }
 
+// Letters of the Latin blocks (Basic Latin to Latin Extended-B, and Latin Extended Additional).
 bool IsLatinLetter(QChar c) {
-    return c.isLetter() && c.script() == QChar::Script_Latin;
+    const char16_t u = c.unicode();
+    if (u < 0x80) return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    return (u < 0x250 || (u >= 0x1E00 && u < 0x1F00)) && c.isLetter();
 }
 
 // A word in capitals of two letters or more: "OKI", "DE", "O'NEIL", "SMITH-JONES".

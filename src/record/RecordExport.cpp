@@ -7,33 +7,38 @@ namespace peldora {
 
 namespace {
 
+bool IsBlank(char16_t u) {
+    return u <= 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
 // Line breaks, tabs and other control characters as single spaces; ends trimmed.
 QString OneLine(const QString& text) {
-    QString out;
-    out.reserve(text.size());
+    // Most values are one clean line already: handed back shared, without a copy.
+    bool clean = text.isEmpty() || (!IsBlank(text.front().unicode()) && !IsBlank(text.back().unicode()));
+    for (qsizetype i = 0; clean && i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (IsBlank(u) && (u != u' ' || text[i + 1].unicode() == u' ')) clean = false;
+    }
+    if (clean) return text;
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    qsizetype n = 0;
     bool space = false;
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool blank = u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029 ||
-                           u == u' ';
-        if (blank) {
-            space = !out.isEmpty();
+        if (IsBlank(c.unicode())) {
+            space = n > 0;
             continue;
         }
-        if (space) out += u' ';
+        if (space) d[n++] = u' ';
         space = false;
-        out += c;
+        d[n++] = c;
     }
+    out.truncate(n);
     return out;
 }
 
 QString EntryTitle(const RecordEntry& e) {
     return OneLine(e.record.title.isEmpty() ? e.title : e.record.title);
-}
-
-void Ris(QStringList& lines, const char* tag, const QString& value) {
-    const QString v = OneLine(value);
-    if (!v.isEmpty()) lines << QLatin1String(tag) + QStringLiteral("  - ") + v;
 }
 
 QString RisAuthor(const QString& name) {
@@ -104,53 +109,88 @@ QString FileField(const QString& path) {
     return u':' + out + QStringLiteral(":PDF");
 }
 
+// The lines of a text with CR LF line ends, without the empty text after the last one.
+QStringList TextLines(const QString& text) {
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
 QString TeXEscaped(const QString& text) {
-    QString out;
     const QString one = OneLine(text);
-    out.reserve(one.size() + 8);
-    for (const QChar c : one) {
-        switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\textbackslash{}"); break;
-        case u'{': out += QStringLiteral("\\textbraceleft{}"); break;
-        case u'}': out += QStringLiteral("\\textbraceright{}"); break;
-        case u'~': out += QStringLiteral("\\textasciitilde{}"); break;
-        case u'^': out += QStringLiteral("\\textasciicircum{}"); break;
+    const auto special = [](char16_t u) {
+        switch (u) {
+        case u'\\': case u'{': case u'}': case u'~': case u'^':
         case u'%': case u'&': case u'#': case u'_': case u'$':
-            out += u'\\';
-            out += c;
-            break;
-        default: out += c;
+            return true;
+        default:
+            return false;
         }
+    };
+    qsizetype first = 0;
+    while (first < one.size() && !special(one[first].unicode())) ++first;
+    if (first == one.size()) return one;
+    QString out;
+    out.reserve(one.size() + 32);
+    qsizetype runFrom = 0;
+    for (qsizetype i = first; i < one.size(); ++i) {
+        const char16_t u = one[i].unicode();
+        if (!special(u)) continue;
+        out += QStringView(one).mid(runFrom, i - runFrom);
+        runFrom = i + 1;
+        switch (u) {
+        case u'\\': out += QLatin1String("\\textbackslash{}"); break;
+        case u'{': out += QLatin1String("\\textbraceleft{}"); break;
+        case u'}': out += QLatin1String("\\textbraceright{}"); break;
+        case u'~': out += QLatin1String("\\textasciitilde{}"); break;
+        case u'^': out += QLatin1String("\\textasciicircum{}"); break;
+        default:
+            out += u'\\';
+            out += QChar(u);
+        }
+    }
+    out += QStringView(one).mid(runFrom);
+    return out;
+}
+
+QString RisText(const QList<RecordEntry>& entries) {
+    QString out;
+    out.reserve(entries.size() * 700);
+    const auto tag = [&out](const char* name, const QString& value) {
+        const QString v = OneLine(value);
+        if (v.isEmpty()) return;
+        out += QLatin1String(name);
+        out += QLatin1String("  - ");
+        out += v;
+        out += QLatin1String("\r\n");
+    };
+    for (const RecordEntry& e : entries) {
+        const ArticleRecord& r = e.record;
+        out += QLatin1String("TY  - JOUR\r\n");
+        for (const QString& a : r.authors) tag("AU", RisAuthor(a));
+        tag("TI", EntryTitle(e));
+        tag("T2", r.journal);
+        tag("PY", r.year);
+        if (!OneLine(r.date).isEmpty()) tag("DA", OneLine(r.date) + u'/');
+        tag("VL", r.volume);
+        tag("IS", r.issue);
+        tag("SP", r.firstPage);
+        tag("EP", r.lastPage);
+        tag("DO", r.doi);
+        tag("UR", r.articlePage);
+        for (const QString& k : r.keywords) tag("KW", k);
+        tag("AB", r.abstract);
+        tag("LA", r.language);
+        tag("L1", e.filePath);
+        out += QLatin1String("ER  - \r\n\r\n");
     }
     return out;
 }
 
 QStringList RisLines(const QList<RecordEntry>& entries) {
-    QStringList lines;
-    lines.reserve(entries.size() * 16);
-    for (const RecordEntry& e : entries) {
-        const ArticleRecord& r = e.record;
-        lines << QStringLiteral("TY  - JOUR");
-        for (const QString& a : r.authors) Ris(lines, "AU", RisAuthor(a));
-        Ris(lines, "TI", EntryTitle(e));
-        Ris(lines, "T2", r.journal);
-        Ris(lines, "PY", r.year);
-        if (!OneLine(r.date).isEmpty()) Ris(lines, "DA", OneLine(r.date) + u'/');
-        Ris(lines, "VL", r.volume);
-        Ris(lines, "IS", r.issue);
-        Ris(lines, "SP", r.firstPage);
-        Ris(lines, "EP", r.lastPage);
-        Ris(lines, "DO", r.doi);
-        Ris(lines, "UR", r.articlePage);
-        for (const QString& k : r.keywords) Ris(lines, "KW", k);
-        Ris(lines, "AB", r.abstract);
-        Ris(lines, "LA", r.language);
-        Ris(lines, "L1", e.filePath);
-        lines << QStringLiteral("ER  - ") << QString();
-    }
-    return lines;
+    return TextLines(RisText(entries));
 }
 
 QStringList BibTeXKeys(const QList<RecordEntry>& entries) {
@@ -172,29 +212,40 @@ QStringList BibTeXKeys(const QList<RecordEntry>& entries) {
     return keys;
 }
 
-QStringList BibTeXLines(const QList<RecordEntry>& entries) {
+QString BibTeXText(const QList<RecordEntry>& entries) {
     const QStringList keys = BibTeXKeys(entries);
-    QStringList lines;
-    lines.reserve(entries.size() * 16);
+    QString out;
+    out.reserve(entries.size() * 900);
+    const auto field = [&out](const char* name, const QString& value) {
+        if (value.isEmpty()) return;
+        out += QLatin1String("  ");
+        out += QLatin1String(name);
+        out += QLatin1String(" = {");
+        out += value;
+        out += QLatin1String("},\r\n");
+    };
     for (int i = 0; i < entries.size(); ++i) {
         const RecordEntry& e = entries.at(i);
         const ArticleRecord& r = e.record;
-        lines << QStringLiteral("@article{") + keys.at(i) + u',';
-        const auto field = [&lines](const char* name, const QString& value) {
-            if (!value.isEmpty())
-                lines << QStringLiteral("  ") + QLatin1String(name) + QStringLiteral(" = {") +
-                             value + QStringLiteral("},");
-        };
-        QStringList authors;
+        out += QLatin1String("@article{");
+        out += keys.at(i);
+        out += QLatin1String(",\r\n");
+        QString authors;
         for (const QString& a : r.authors) {
             const PersonName n = SplitPersonName(OneLine(a));
-            if (n.isSplit())
-                authors << u'{' + TeXEscaped(n.family) + QStringLiteral("}, {") +
-                               TeXEscaped(n.given) + u'}';
-            else if (!n.literal.isEmpty())
-                authors << u'{' + TeXEscaped(n.literal) + u'}';
+            if (n.isSplit() || !n.literal.isEmpty()) {
+                if (!authors.isEmpty()) authors += QLatin1String(" and ");
+                authors += u'{';
+                authors += TeXEscaped(n.isSplit() ? n.family : n.literal);
+                authors += u'}';
+            }
+            if (n.isSplit()) {
+                authors += QLatin1String(", {");
+                authors += TeXEscaped(n.given);
+                authors += u'}';
+            }
         }
-        field("author", authors.join(QStringLiteral(" and ")));
+        field("author", authors);
         field("title", TeXEscaped(EntryTitle(e)));
         field("journal", TeXEscaped(r.journal));
         field("year", TeXEscaped(r.year));
@@ -203,16 +254,24 @@ QStringList BibTeXLines(const QList<RecordEntry>& entries) {
         field("pages", TeXEscaped(PageRange(r, QStringLiteral("--"))));
         field("doi", Verbatim(r.doi));
         field("url", Verbatim(r.articlePage));
-        QStringList keywords;
-        for (const QString& k : r.keywords)
-            if (!OneLine(k).isEmpty()) keywords << TeXEscaped(k);
-        field("keywords", keywords.join(QStringLiteral(", ")));
+        QString keywords;
+        for (const QString& k : r.keywords) {
+            const QString escaped = TeXEscaped(k);
+            if (escaped.isEmpty()) continue;
+            if (!keywords.isEmpty()) keywords += QLatin1String(", ");
+            keywords += escaped;
+        }
+        field("keywords", keywords);
         field("abstract", TeXEscaped(r.abstract));
         field("language", TeXEscaped(r.language));
         if (!OneLine(e.filePath).isEmpty()) field("file", FileField(e.filePath));
-        lines << QStringLiteral("}") << QString();
+        out += QLatin1String("}\r\n\r\n");
     }
-    return lines;
+    return out;
+}
+
+QStringList BibTeXLines(const QList<RecordEntry>& entries) {
+    return TextLines(BibTeXText(entries));
 }
 
 } // namespace peldora

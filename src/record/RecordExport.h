@@ -18,10 +18,13 @@ struct RecordEntry {
 // block per entry. Line breaks and control characters inside a value become spaces, so every
 // value stays on its tag's line.
 QStringList RisLines(const QList<RecordEntry>& entries);
+// The same as one text, every line ended by CR LF: what the export writes.
+QString RisText(const QList<RecordEntry>& entries);
 
 // BibTeX lines: one @article per entry, keyed by BibTeXKeys. Every TeX special character of a
 // value is escaped or written as a text command, so braces always balance.
 QStringList BibTeXLines(const QList<RecordEntry>& entries);
+QString BibTeXText(const QList<RecordEntry>& entries);
 
 // Keys for the entries: family name of the first author, year, first word of the title (letters
 // and digits only), then "a", "b", ... on the second and later holders of a key. Stable: the

@@ -53,7 +53,7 @@ bool ExportRecords(const QList<RecordEntry>& entries, RecordFormat format, Dialo
                                     QString());
     if (path.isEmpty()) return false;
     if (QStringView(path).mid(path.lastIndexOf(u'/') + 1).indexOf(u'.') < 0) path += extension;
-    const TextWriteResult written = WriteTextLines(path, ris ? RisLines(entries) : BibTeXLines(entries));
+    const TextWriteResult written = WriteText(path, ris ? RisText(entries) : BibTeXText(entries));
     if (!written.ok) {
         dialogs.messageBox(written.error.isEmpty() ? QStringLiteral("无法写入文件：") + path
                                                    : written.error,
