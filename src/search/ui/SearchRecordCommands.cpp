@@ -46,7 +46,8 @@ void SearchWindow::buildRecordCommands(QHBoxLayout* row) {
     hooks.completeSelected = [this] { completeSelectedRecords(); };
     AddRecordCommands(m_exportMenu, hooks);
     button->setMenu(m_exportMenu);
-    row->addWidget(button);
+    // Beside the titles' export button.
+    row->insertWidget(row->indexOf(m_commands[7]) + 1, button);
 }
 
 QMenu* SearchWindow::listMenu() {
