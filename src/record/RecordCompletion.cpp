@@ -63,7 +63,10 @@ std::optional<QByteArray> RecordCompletion::fetch(const QString& address) {
                                     [&] { return m_stop || !reply || reply->isFinished(); });
         if (!reply) return std::nullopt;
         const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
-            reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+            reply.data(), [](QNetworkReply* r) {
+                r->disconnect(); // the reading slot refers to this call's locals
+                r->deleteLater();
+            });
         if (!done || m_stop) {
             reply->abort();
             return std::nullopt;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
@@ -47,7 +48,7 @@ void SearchWindow::buildRecordCommands(QHBoxLayout* row) {
     AddRecordCommands(m_exportMenu, hooks);
     button->setMenu(m_exportMenu);
     // Beside the titles' export button.
-    row->insertWidget(row->indexOf(m_commands[7]) + 1, button);
+    row->insertWidget(row->indexOf(static_cast<QWidget*>(m_commands[7])) + 1, button);
 }
 
 QMenu* SearchWindow::listMenu() {
