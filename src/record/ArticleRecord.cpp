@@ -97,17 +97,13 @@ PersonName SplitPersonName(const QString& name) {
     PersonName literal{{}, {}, whole};
     // Words split at single spaces, half or full width.
     QStringList words;
-    QString word;
-    for (const QChar c : whole) {
-        if (c == u' ' || c == u'\u3000') {
-            if (word.isEmpty()) return literal; // two spaces in a row: not a form we know
-            words << word;
-            word.clear();
-        } else {
-            word += c;
-        }
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= whole.size(); ++i) {
+        if (i < whole.size() && whole[i] != u' ' && whole[i] != u'\u3000') continue;
+        if (i == from) return literal; // two spaces in a row: not a form we know
+        words << whole.mid(from, i - from);
+        from = i + 1;
     }
-    if (!word.isEmpty()) words << word;
     if (words.size() < 2) return literal;
 
     if (words.size() == 2 && AllJapanese(words[0]) && AllJapanese(words[1]))

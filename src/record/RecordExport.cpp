@@ -83,8 +83,11 @@ QString Suffix(int n) { // 0 -> "a", 25 -> "z", 26 -> "aa", ...
 // Addresses and DOIs are read verbatim by most BibTeX readers: only the characters that would
 // break the braces or the line are percent-encoded.
 QString Verbatim(const QString& text) {
+    const QString one = OneLine(text);
+    if (!one.contains(u'{') && !one.contains(u'}') && !one.contains(u'\\') && !one.contains(u' '))
+        return one;
     QString out;
-    for (const QChar c : OneLine(text)) {
+    for (const QChar c : one) {
         switch (c.unicode()) {
         case u'{': out += QStringLiteral("%7B"); break;
         case u'}': out += QStringLiteral("%7D"); break;
@@ -101,8 +104,11 @@ QString Verbatim(const QString& text) {
 // without unbalancing the value: such a path is left out (empty).
 QString FileField(const QString& path) {
     if (path.contains(u'{') || path.contains(u'}')) return {};
+    const QString one = OneLine(path);
+    if (!one.contains(u'\\') && !one.contains(u':') && !one.contains(u';'))
+        return u':' + one + QStringLiteral(":PDF");
     QString out;
-    for (const QChar c : OneLine(path)) {
+    for (const QChar c : one) {
         if (c == u'\\' || c == u':' || c == u';') out += u'\\';
         out += c;
     }
