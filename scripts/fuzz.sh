@@ -27,7 +27,7 @@ fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(header_text file_names saved_file_naming folder_history result_page file_type registry
-           body_decoder retry_after kept_list)
+           body_decoder retry_after kept_list article_meta record_writers)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELDORA_FUZZ=ON >/dev/null

@@ -8,7 +8,10 @@ packages=(
   fonts-noto-cjk xvfb xauth
   zlib1g-dev tinyproxy-bin nginx-light curl libcurl4-openssl-dev
   dpkg-dev file desktop-file-utils appstream lintian
+  python3-bibtexparser nodejs
 )
+# npm comes with some builds of nodejs; Debian's own nodejs needs the npm package beside it.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

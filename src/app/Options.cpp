@@ -25,6 +25,7 @@ OptionValues LoadOptions(const ProgramState& state) {
     if (state.downloadMethod == DownloadMethod::Parallel) v.method = 2;
     v.promptSaveFolder = state.promptSaveFolder == 1;
     v.keepLists = state.keepLists;
+    v.nameByRecord = state.nameByRecord;
     v.maxFileSize = NumberText(state.maxFileSizeMB);
     for (int i = 0; i < 5; ++i)
         if (state.browserEmulation == EmulationLabel(i)) v.emulationIndex = i;
@@ -73,6 +74,8 @@ bool ApplyOptions(AppContext& ctx, const OptionValues& values, const LoadedDownl
 
     state.promptSaveFolder = values.promptSaveFolder ? 1 : 0;
     store.WriteSetting(keys::kSettings, keys::kPromptFolder, state.promptSaveFolder);
+    state.nameByRecord = values.nameByRecord;
+    store.WriteSetting(keys::kSettings, keys::kNameByRecord, state.nameByRecord ? 1 : 0);
 
     state.keepLists = values.keepLists;
     store.WriteSetting(keys::kSettings, keys::kKeepLists, state.keepLists ? 1 : 0);

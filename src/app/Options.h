@@ -27,6 +27,7 @@ struct OptionValues {
     QString proxyPort;
     bool promptSaveFolder = true;
     bool keepLists = true; // "关闭后保留列表"
+    bool nameByRecord = false; // the naming choice: false 标题, true 第一作者_年份_标题
     QString maxFileSize = QStringLiteral("10");
     int emulationIndex = kDefaultEmulationIndex;
 };

@@ -17,6 +17,9 @@ struct ProgramState {
     QString proxyAddress;
     QString proxyPort;
     bool useOriginalName = false; // true = server file name, false = article title
+    // How new rows are named from the article: false = its title, true = first author, year
+    // and title ("第一作者_年份_标题") when the record has an author and a year.
+    bool nameByRecord = false;
     bool saveDialogCancelled = false;
     bool keepLists = true;        // "关闭后保留列表": the two lists are kept in the data folder
     // Filled from the system at start-up.

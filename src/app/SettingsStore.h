@@ -37,6 +37,7 @@ inline const QString kSettings = QStringLiteral("设置");
 inline const QString kMaxFileSize = QStringLiteral("文件最大值");
 inline const QString kSaveFolder = QStringLiteral("下载文件保存路径");
 inline const QString kPromptFolder = QStringLiteral("提取网页信息时提示下载保存路径");
+inline const QString kNameByRecord = QStringLiteral("按第一作者年份标题命名");
 inline const QString kDownloadMethod = QStringLiteral("下载方式");
 inline const QString kProxyEnabled = QStringLiteral("代理服务器有效");
 inline const QString kProxyAddress = QStringLiteral("代理服务器网址");

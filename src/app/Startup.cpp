@@ -24,6 +24,7 @@ void LoadStartupState(AppContext& ctx) {
     s.saveFolder = ctx.settings.ReadSetting(keys::kSettings, keys::kSaveFolder,
                                             DefaultSaveFolder());
     s.keepLists = ctx.settings.ReadSetting(keys::kSettings, keys::kKeepLists, 1).toInt() != 0;
+    s.nameByRecord = ctx.settings.ReadSetting(keys::kSettings, keys::kNameByRecord, 0).toInt() == 1;
 }
 
 void WriteDefaultEmulationAtExit(AppContext& ctx) {

@@ -24,7 +24,8 @@ QList<int> DomSnapshot::getElementsByTagName(const QString& tag, int element) co
     return out;
 }
 
-// The page script sends compact rows: [tag, id, class, text, href, name, type, value, parent].
+// The page script sends compact rows: [tag, id, class, text, href, name, type, value, parent,
+// title].
 DomSnapshot DomSnapshot::FromJson(const QByteArray& json) {
     DomSnapshot snap;
     const QJsonObject root = QJsonDocument::fromJson(json).object();
@@ -44,6 +45,7 @@ DomSnapshot DomSnapshot::FromJson(const QByteArray& json) {
         e.type = r.at(6).toString();
         e.value = r.at(7).toString();
         e.parent = r.at(8).toInt(-1);
+        e.title = r.at(9).toString();
         snap.elements << e;
     }
     // Descendants of an element are the run of elements that follows it up to the first one
@@ -73,7 +75,7 @@ QByteArray DomSnapshot::toJson() const {
     QJsonArray rows;
     for (const DomElement& e : elements)
         rows.append(QJsonArray{e.tag, e.id, e.className, e.innerText, e.href, e.name, e.type,
-                               e.value, e.parent});
+                               e.value, e.parent, e.title});
     return QJsonDocument(QJsonObject{{QStringLiteral("url"), url},
                                      {QStringLiteral("html"), isHtml},
                                      {QStringLiteral("elements"), rows}})

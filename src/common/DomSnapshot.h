@@ -18,6 +18,7 @@ struct DomElement {
     QString value;
     int parent = -1;   // index of the parent element, -1 for the root
     int end = 0;       // one past the index of the last descendant (elements are in document order)
+    QString title;     // the title attribute (a result entry's full author list sits there)
 };
 
 // Which elements' rendered text a snapshot carries. Rendered text costs a layout walk per

@@ -4,16 +4,10 @@
 
 namespace peldora {
 
-TextWriteResult WriteTextLines(const QString& path, const QStringList& lines) {
+namespace {
+
+TextWriteResult WriteBytes(const QString& path, const QByteArray& bytes) {
     TextWriteResult result;
-    QByteArray bytes;
-    qsizetype size = 0;
-    for (const QString& line : lines) size += line.size() * 3 + 2;
-    bytes.reserve(size);
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         result.error = file.errorString();
@@ -27,6 +21,24 @@ TextWriteResult WriteTextLines(const QString& path, const QStringList& lines) {
     result.ok = true;
     result.bytes = bytes.size();
     return result;
+}
+
+} // namespace
+
+TextWriteResult WriteTextLines(const QString& path, const QStringList& lines) {
+    QByteArray bytes;
+    qsizetype size = 0;
+    for (const QString& line : lines) size += line.size() * 3 + 2;
+    bytes.reserve(size);
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return WriteBytes(path, bytes);
+}
+
+TextWriteResult WriteText(const QString& path, const QString& text) {
+    return WriteBytes(path, text.toUtf8());
 }
 
 } // namespace peldora

@@ -16,5 +16,7 @@ struct TextWriteResult {
 // only when everything was written, so a failed write leaves an earlier file of that name as
 // it was.
 TextWriteResult WriteTextLines(const QString& path, const QStringList& lines);
+// The same for a text whose lines already end in CR LF.
+TextWriteResult WriteText(const QString& path, const QString& text);
 
 } // namespace peldora

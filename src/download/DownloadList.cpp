@@ -107,6 +107,12 @@ QVariant DownloadList::data(const QModelIndex& index, int role) const {
         return {};
     case StatusRole:
         return int(r.status);
+    case Qt::ToolTipRole:
+        if (index.column() == ColName) {
+            const QString summary = RecordSummary(r.record);
+            if (!summary.isEmpty()) return r.cells.at(ColName) + u'\n' + summary;
+        }
+        return {};
     default:
         return {};
     }
@@ -139,7 +145,7 @@ int DownloadList::ColumnWidthTwips(int column) {
 }
 
 bool DownloadList::AddRow(const QString& key, const QString& name, const QString& type,
-                          const QString& folder, const QString& tag) {
+                          const QString& folder, const QString& tag, const ArticleRecord& record) {
     if (key.isEmpty() || ContainsKey(key)) return false;
     auto r = std::make_unique<DownloadListRow>();
     r->id = ++m_lastId;
@@ -148,6 +154,7 @@ bool DownloadList::AddRow(const QString& key, const QString& name, const QString
     r->cells[ColFolder] = folder;
     r->key = key;
     r->tag = tag;
+    r->record = record;
     const int at = count();
     beginInsertRows({}, at, at);
     m_rowOfKey.insert(key, r.get());
@@ -203,6 +210,13 @@ bool DownloadList::setKey(int r, const QString& key) {
 
 void DownloadList::setTag(int r, const QString& tag) {
     if (isValidRow(r)) m_rows[r]->tag = tag;
+}
+
+void DownloadList::setRecord(int r, const ArticleRecord& record) {
+    if (!isValidRow(r)) return;
+    m_rows[r]->record = record;
+    const QModelIndex cell = index(r, ColName);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
 }
 
 int DownloadList::RowOfKey(const QString& key) const {

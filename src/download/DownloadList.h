@@ -1,4 +1,6 @@
 #pragma once
+#include "record/ArticleRecord.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
@@ -42,6 +44,7 @@ struct DownloadListRow {
     QString writtenPath;
     qint64 writtenSize = -1;
     QDateTime writtenModified;
+    ArticleRecord record; // the article's citation, as far as it is known
 };
 
 // How many rows are in each state; kept up to date on every change so the statistics line and
@@ -81,7 +84,7 @@ public:
     // Appends a waiting row with columns 2, 3, 4 and 6 empty. Refuses (returns false) an empty
     // key or a key the list already holds.
     bool AddRow(const QString& key, const QString& name, const QString& type, const QString& folder,
-                const QString& tag);
+                const QString& tag, const ArticleRecord& record = {});
 
     int count() const { return int(m_rows.size()); }
     const DownloadListRow& row(int r) const { return *m_rows.at(r); }
@@ -94,6 +97,8 @@ public:
     bool setKey(int r, const QString& key);
     const QString& tag(int r) const { return m_rows.at(r)->tag; }
     void setTag(int r, const QString& tag);
+    const ArticleRecord& record(int r) const { return m_rows.at(r)->record; }
+    void setRecord(int r, const ArticleRecord& record);
     bool isValidRow(int r) const { return r >= 0 && r < count(); }
     // The record of the file written for row r (see DownloadListRow); an empty path forgets it.
     void setWrittenFile(int r, const QString& path, qint64 size, const QDateTime& modified);

@@ -3,6 +3,7 @@
 #include "common/FileHelpers.h"
 #include "common/Text.h"
 #include "platform/Clock.h"
+#include "record/RecordFileName.h"
 #include "search/SearchList.h"
 
 namespace peldora {
@@ -52,7 +53,8 @@ void Handover::AnalyseSearchRows(HandoverSelection selection) {
 void Handover::加入下载列表(int row) {
     if (row < 0 || row >= m_list.size()) return;
     const SearchListRow entry = m_list.row(row);
-    const QString title = TrimSpaces(RemoveLineBreaks(entry.title));
+    const QString title = TrimSpaces(RemoveLineBreaks(
+        m_ctx.state.nameByRecord ? RecordBasedName(entry.record, entry.title) : entry.title));
     const QString folder = entry.saveFolder.isEmpty() ? m_ctx.state.saveFolder : entry.saveFolder;
     const QString name = SanitizeFileName(
         m_ctx.state.useOriginalName ? FileNameFromAddress(entry.key, true) : title);
@@ -60,7 +62,7 @@ void Handover::加入下载列表(int row) {
     m_ctx.pump.processEvents();
     // The row may have moved or gone while events were pumped; find it again by its key.
     const int now = m_list.indexOfKey(entry.key);
-    if (m_sink.addRow) m_sink.addRow({entry.key, name, entry.type, folder, entry.tag});
+    if (m_sink.addRow) m_sink.addRow({entry.key, name, entry.type, folder, entry.tag, entry.record});
     if (now < 0) return;
     m_list.setStatus(now, kAnalysed);
     if (m_list.row(now).status == kAnalysing) m_list.setStatus(now, kAnalysisFailed);

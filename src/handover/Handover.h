@@ -1,4 +1,6 @@
 #pragma once
+#include "record/ArticleRecord.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -29,6 +31,7 @@ struct HandedOverRow {
     QString type;   // extension
     QString folder; // save folder
     QString tag;    // referring page
+    ArticleRecord record;
 };
 
 // The download window's side: adds a row (creating and loading the window first, without

@@ -2,7 +2,10 @@
 #include "app/ProgramState.h"
 #include "common/Text.h"
 #include "platform/Browser.h"
+#include "record/ResultEntryText.h"
 #include "search/SearchList.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -14,16 +17,50 @@ namespace {
 const QString kResultsWrapId = QStringLiteral("search-resultslist-wrap");
 const QString kTitleClass = QStringLiteral("searchlist-title");
 const QString kLinkBlockClass = QStringLiteral("lft");
+// The blocks the entry's record is read from; matched on one of their class names.
+const QString kAuthorsClass = QStringLiteral("searchlist-authortags");
+const QString kInfoClass = QStringLiteral("searchlist-additional-info");
+const QString kDoiClasses[] = {QStringLiteral("result-doi-wrap"), QStringLiteral("searchlist-doi")};
+// The most author links one block is read for (a real list has a few dozen).
+constexpr int kMaxAuthorLinks = 1000;
 
 bool IsPdfLinkText(const QString& text) {
     const QString t = TrimSpaces(text).toLower();
     return t == QStringLiteral("download pdf") || t == QStringLiteral("pdf形式でダウンロード");
 }
 
+bool HasClass(const QString& className, const QString& wanted) {
+    if (!className.contains(wanted, Qt::CaseInsensitive)) return false;
+    for (const QStringView c : QStringView(className).split(u' ', Qt::SkipEmptyParts))
+        if (c.compare(wanted, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool IsDoiBlock(const QString& className) {
+    for (const QString& c : kDoiClasses)
+        if (HasClass(className, c)) return true;
+    return false;
+}
+
+bool IsDoiLink(const DomElement& d) {
+    if (d.tag != QStringLiteral("a")) return false;
+    const int at = d.href.indexOf(QStringLiteral("doi.org/"), 0, Qt::CaseInsensitive);
+    return at >= 0 && at < 24;
+}
+
+bool IsFreeAccessMark(const DomElement& d) {
+    const QString t = d.title.trimmed().toLower();
+    return t == QStringLiteral("free access") || t == QStringLiteral("フリー");
+}
+
 } // namespace
 
 DomTextRequest ResultPageTextRequest() {
-    return DomTextRequest{{QStringLiteral("a")}, {kTitleClass}};
+    // The record's blocks, as the site writes their class attributes.
+    return DomTextRequest{{QStringLiteral("a")},
+                          {kTitleClass, kAuthorsClass,
+                           kAuthorsClass + QStringLiteral(" customtooltip"), kInfoClass,
+                           kDoiClasses[0], kDoiClasses[1]}};
 }
 
 int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& folder) {
@@ -42,11 +79,23 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
         firstLinkFrom[i] = page.at(i).tag == QStringLiteral("a") ? i : firstLinkFrom[i + 1];
     std::vector<int> lastTitleUpTo(n, -1); // last title block at or before a position
     std::vector<int> lastPdfUpTo(n, -1);   // last link block whose first link is a PDF link
+    // The record's blocks the same way, and a running count of free-access marks.
+    std::vector<int> lastAuthorsUpTo(n, -1), lastInfoUpTo(n, -1), lastDoiUpTo(n, -1),
+        lastDoiLinkUpTo(n, -1), freeMarks(n, 0);
     for (int i = 0; i < n; ++i) {
         const DomElement& d = page.at(i);
         lastTitleUpTo[i] = i > 0 ? lastTitleUpTo[i - 1] : -1;
         lastPdfUpTo[i] = i > 0 ? lastPdfUpTo[i - 1] : -1;
+        lastAuthorsUpTo[i] = i > 0 ? lastAuthorsUpTo[i - 1] : -1;
+        lastInfoUpTo[i] = i > 0 ? lastInfoUpTo[i - 1] : -1;
+        lastDoiUpTo[i] = i > 0 ? lastDoiUpTo[i - 1] : -1;
+        lastDoiLinkUpTo[i] = i > 0 ? lastDoiLinkUpTo[i - 1] : -1;
+        freeMarks[i] = (i > 0 ? freeMarks[i - 1] : 0) + (IsFreeAccessMark(d) ? 1 : 0);
+        if (IsDoiLink(d)) lastDoiLinkUpTo[i] = i;
         if (d.tag != QStringLiteral("div")) continue;
+        if (HasClass(d.className, kAuthorsClass)) lastAuthorsUpTo[i] = i;
+        else if (HasClass(d.className, kInfoClass)) lastInfoUpTo[i] = i;
+        else if (IsDoiBlock(d.className)) lastDoiUpTo[i] = i;
         const QString cls = d.className.toLower();
         if (cls == kTitleClass) {
             lastTitleUpTo[i] = i;
@@ -56,6 +105,27 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
                 lastPdfUpTo[i] = i;
         }
     }
+
+    // The authors of a block: its title attribute, else its links' texts, else its own text.
+    QHash<int, QStringList> authorsOf;
+    const auto authors = [&](int block) -> QStringList {
+        const auto known = authorsOf.constFind(block);
+        if (known != authorsOf.constEnd()) return *known;
+        const DomElement& b = page.at(block);
+        QStringList names = AuthorsFromList(b.title);
+        const int end = std::min(b.end, n);
+        if (names.isEmpty()) {
+            int links = 0;
+            for (int k = firstLinkFrom[block + 1]; k < end && ++links <= kMaxAuthorLinks;
+                 k = firstLinkFrom[k + 1]) {
+                const QString name = page.at(k).innerText.simplified();
+                if (!name.isEmpty()) names << name;
+            }
+        }
+        if (names.isEmpty()) names = AuthorsFromList(b.innerText);
+        authorsOf.insert(block, names);
+        return names;
+    };
 
     int count = 0;
     for (const int entry : page.getElementsByTagName(QStringLiteral("li"), wrap)) {
@@ -68,7 +138,19 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
         QString pdf = page.at(firstLinkFrom[pdfAt + 1]).href;
         if (title.isEmpty() || pdf.isEmpty()) continue;
         pdf.replace(QStringLiteral("&amp;"), QStringLiteral("&"), Qt::CaseInsensitive);
-        list.加入LV1(title, pdf, page.url, QStringLiteral("pdf"), folder, QStringLiteral("ss-en"));
+
+        ArticleRecord record;
+        const int titleLink = firstLinkFrom[titleAt + 1];
+        if (titleLink < std::min(page.at(titleAt).end, n))
+            record.articlePage = page.at(titleLink).href;
+        if (lastAuthorsUpTo[last] > entry) record.authors = authors(lastAuthorsUpTo[last]);
+        if (lastInfoUpTo[last] > entry) ReadAdditionalInfo(page.at(lastInfoUpTo[last]).innerText, record);
+        if (lastDoiLinkUpTo[last] > entry) record.doi = DoiFromText(page.at(lastDoiLinkUpTo[last]).href);
+        if (record.doi.isEmpty() && lastDoiUpTo[last] > entry)
+            record.doi = DoiFromText(page.at(lastDoiUpTo[last]).innerText);
+        record.freeAccess = freeMarks[last] > freeMarks[entry];
+        list.加入LV1(title, pdf, page.url, QStringLiteral("pdf"), folder, QStringLiteral("ss-en"),
+                     record);
         ++count;
     }
     return count;

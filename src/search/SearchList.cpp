@@ -57,13 +57,14 @@ bool SearchList::accepts(const QString& title) const {
 
 bool SearchList::加入LV1(const QString& title, const QString& pdfAddress,
                          const QString& pageAddress, const QString& typeText,
-                         const QString& saveFolderText, const QString& marker) {
+                         const QString& saveFolderText, const QString& marker,
+                         const ArticleRecord& record) {
     if (!accepts(title)) return false;
     if (m_index.contains(pdfAddress)) return false;
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.append(
-        SearchListRow{pdfAddress, title, typeText, {}, saveFolderText, marker, pageAddress});
+        SearchListRow{pdfAddress, title, typeText, {}, saveFolderText, marker, pageAddress, record});
     m_index.insert(pdfAddress, at);
     endInsertRows();
     return true;
@@ -74,6 +75,13 @@ void SearchList::setStatus(int index, const QString& status) {
     m_rows[index].status = status;
     const QModelIndex cell = this->index(index, StatusColumn);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void SearchList::setRecord(int index, const ArticleRecord& record) {
+    if (index < 0 || index >= m_rows.size()) return;
+    m_rows[index].record = record;
+    const QModelIndex cell = this->index(index, TitleColumn);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
 }
 
 void SearchList::removeRowsAt(QList<int> indexes) {
@@ -154,7 +162,12 @@ QVariant SearchList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     if (index.column() < 0 || index.column() >= ColumnCount) return {};
-    return CellText(m_rows.at(index.row()), index.column());
+    const SearchListRow& row = m_rows.at(index.row());
+    if (role == Qt::ToolTipRole && index.column() == TitleColumn) {
+        const QString summary = RecordSummary(row.record);
+        if (!summary.isEmpty()) return row.title + u'\n' + summary;
+    }
+    return CellText(row, index.column());
 }
 
 QVariant SearchList::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,4 +1,6 @@
 #pragma once
+#include "record/ArticleRecord.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -16,6 +18,7 @@ struct SearchListRow {
     QString saveFolder; // column "保存路径": the folder chosen at harvest time, may be empty
     QString marker;     // column "TYPE": the source marker, "ss-en"
     QString tag;        // the address of the result page the row was read from
+    ArticleRecord record; // what is known of the article's citation
 };
 
 // Which titles the list takes, as chosen in Combo3.
@@ -42,7 +45,8 @@ public:
     // Offers one article. Titles the language filter rejects and addresses already listed are
     // left out; an existing row keeps the values of its first harvest. True when a row was added.
     bool 加入LV1(const QString& title, const QString& pdfAddress, const QString& pageAddress,
-                 const QString& typeText, const QString& saveFolderText, const QString& marker);
+                 const QString& typeText, const QString& saveFolderText, const QString& marker,
+                 const ArticleRecord& record = {});
 
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -52,6 +56,8 @@ public:
     int indexOfKey(const QString& key) const { return m_index.value(key, -1); }
     bool containsKey(const QString& key) const { return m_index.contains(key); }
 
+    // Replaces a row's record (the article page was read).
+    void setRecord(int index, const ArticleRecord& record);
     // The analysis status (column 3), written by the hand-over.
     void setStatus(int index, const QString& status);
     // Removes rows by index (any order, duplicates ignored); the others keep their order.

@@ -89,6 +89,14 @@ OptionsDialog::OptionsDialog(AppContext& ctx, DownloadWindow* downloadWindow, QW
     m_keepLists = MakeControl<QCheckBox>(this, QStringLiteral("CheckKeepLists"),
                                          QStringLiteral("关闭后保留列表"));
     layout->addWidget(m_keepLists);
+    auto* namingRow = new QHBoxLayout;
+    namingRow->addWidget(new QLabel(QStringLiteral("新加入项的文件命名："), this));
+    m_naming = MakeControl<QComboBox>(this, QStringLiteral("ComboNaming"));
+    m_naming->addItems({QStringLiteral("标题"), QStringLiteral("第一作者_年份_标题")});
+    m_naming->setToolTip(QStringLiteral("缺少作者或年份时仍以标题命名"));
+    namingRow->addWidget(m_naming);
+    namingRow->addStretch();
+    layout->addLayout(namingRow);
 
     auto* frame = MakeControl<QGroupBox>(this, QStringLiteral("Frame1"),
                                          QStringLiteral("设置本软件内嵌浏览器模拟版本号"));
@@ -138,6 +146,7 @@ void OptionsDialog::load() {
     if (m_ctx.state.downloadMethod == DownloadMethod::Parallel) m_option2->setChecked(true);
     m_check2->setChecked(v.promptSaveFolder);
     m_keepLists->setChecked(v.keepLists);
+    m_naming->setCurrentIndex(v.nameByRecord ? 1 : 0);
     m_text1->setText(v.maxFileSize);
     if (QRadioButton* ie = optionIE(v.emulationIndex)) ie->setChecked(true);
 }
@@ -150,6 +159,7 @@ OptionValues OptionsDialog::values() const {
     v.proxyPort = m_text8->text();
     v.promptSaveFolder = m_check2->isChecked();
     v.keepLists = m_keepLists->isChecked();
+    v.nameByRecord = m_naming->currentIndex() == 1;
     v.maxFileSize = m_text1->text();
     v.emulationIndex = kDefaultEmulationIndex;
     for (int i = 0; i <= 4; ++i)

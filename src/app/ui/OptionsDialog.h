@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -30,6 +31,8 @@ public:
     QCheckBox* check1() const { return m_check1; }
     QCheckBox* check2() const { return m_check2; }
     QCheckBox* keepListsBox() const { return m_keepLists; }
+    // The naming choice: 0 "标题", 1 "第一作者_年份_标题".
+    QComboBox* namingCombo() const { return m_naming; }
     QLineEdit* text1() const { return m_text1; }
     QLineEdit* text6() const { return m_text6; }
     QLineEdit* text8() const { return m_text8; }
@@ -49,6 +52,7 @@ private:
     QCheckBox* m_check1 = nullptr;
     QCheckBox* m_check2 = nullptr;
     QCheckBox* m_keepLists = nullptr;
+    QComboBox* m_naming = nullptr;
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text6 = nullptr;
     QLineEdit* m_text8 = nullptr;

@@ -258,6 +258,7 @@ void DownloadWindow::buildMenus() {
     QMenu* exportNames = AddSubmenu(m, QStringLiteral("导出名称"), QStringLiteral("menu导出名称"));
     AddEntry(exportNames, QStringLiteral("全部"), QStringLiteral("menu导出全部名称"));
     AddEntry(exportNames, QStringLiteral("未完成项"), QStringLiteral("menu导出未完成项名称"));
+    addRecordCommands(m);
     m->addSeparator();
     AddEntry(m, QStringLiteral("关闭本下载窗口"), QStringLiteral("menu退出本下载窗口"));
     connectCommand(QStringLiteral("menu退出本下载窗口"), [this] { close(); });
@@ -469,8 +470,9 @@ void DownloadWindow::load() {
 }
 
 bool DownloadWindow::AddRow(const QString& key, const QString& name, const QString& type,
-                            const QString& folder, const QString& tag) {
-    return m_list.AddRow(key, name, type, folder, tag);
+                            const QString& folder, const QString& tag,
+                            const ArticleRecord& record) {
+    return m_list.AddRow(key, name, type, folder, tag, record);
 }
 
 void DownloadWindow::scheduleStatistics() {

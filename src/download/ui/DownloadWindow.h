@@ -47,7 +47,7 @@ public:
 
     // Adds a waiting row; false when the key is empty or already in the list.
     bool AddRow(const QString& key, const QString& name, const QString& type, const QString& folder,
-                const QString& tag);
+                const QString& tag, const ArticleRecord& record = {});
 
     // Status panel 4 from the list's counts.
     void UpdateStatistics();
@@ -110,6 +110,8 @@ private:
     void connectLogin();
     // The rows selected in the list, in list order.
     QList<int> selectedRows() const;
+    // The record exports and "补全文献信息" in the list menu (DownloadRecordCommands.cpp).
+    void addRecordCommands(QMenu* menu);
     QWidget* buildDownloadPanel();
     void buildListView();
     void buildStatusBar();

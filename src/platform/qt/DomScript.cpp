@@ -52,7 +52,7 @@ const char* const kSnapshot = R"JS(
                form ? str(el.name) : str(el.getAttribute('name')),
                form ? str(el.type) : str(el.getAttribute('type')),
                form || el instanceof HTMLOptionElement ? str(el.value) : '',
-               parent === undefined ? -1 : parent];
+               parent === undefined ? -1 : parent, str(el.getAttribute('title'))];
   }
   return JSON.stringify({ url: url, html: true, elements: rows });
 })

@@ -190,6 +190,7 @@ void SearchWindow::buildControls(QWidget* browserView) {
                        static_cast<QWidget*>(m_commands[7]), static_cast<QWidget*>(m_labels[2]),
                        static_cast<QWidget*>(m_labels[1])})
         row->addWidget(w);
+    buildRecordCommands(row);
     row->addStretch();
 
     m_listView = new QTableView(m_picPanList);
@@ -252,7 +253,7 @@ void SearchWindow::buildControls(QWidget* browserView) {
     connect(m_combos[3], &QComboBox::currentIndexChanged, this,
             [this](int index) { m_list->setLanguageFilter(index); });
     connect(m_listView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        m_menuClear->popup(m_listView->viewport()->mapToGlobal(at));
+        listMenu()->popup(m_listView->viewport()->mapToGlobal(at));
     });
     connect(m_commands[7], &QPushButton::clicked, this, [this] { 导出数据(*m_list, m_ctx.dialogs); });
     m_listView->horizontalHeader()->setSectionsClickable(true);

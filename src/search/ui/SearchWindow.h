@@ -11,6 +11,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -78,6 +79,8 @@ public:
     QTimer* timer1() const { return m_timer1; }
     // The hidden menu "加入": the pop-up of Command2 with its four entries.
     QMenu* menuAdd() const { return m_menuAdd; }
+    // The pop-up of the export button beside Command7: titles, RIS, BibTeX.
+    QMenu* exportMenu() const { return m_exportMenu; }
     QAction* menuAnalyseUnanalysed() const { return m_analyseActions[0]; }
     QAction* menuAnalyseFailed() const { return m_analyseActions[1]; }
     QAction* menuAnalyseSelected() const { return m_analyseActions[2]; }
@@ -115,6 +118,12 @@ protected:
 private:
     void buildControls(QWidget* browserView);
     void buildMenus();
+    // The record commands: the export button's menu beside Command7 and the list's context
+    // menu (SearchRecordCommands.cpp).
+    void buildRecordCommands(QHBoxLayout* row);
+    QList<int> selectedListRows() const;
+    QMenu* listMenu();
+    void completeSelectedRecords();
     void connectBrowser();
     void layoutListPanel();
     // The list panel's height that shows that many rows of the list.
@@ -150,6 +159,8 @@ private:
     QTimer* m_timer1 = nullptr;
     QMenu* m_menuAdd = nullptr;
     QMenu* m_menuClear = nullptr;
+    QMenu* m_listMenu = nullptr; // the list's context menu: 清除 entries, then the records'
+    QMenu* m_exportMenu = nullptr;
     QAction* m_analyseActions[4] = {};
 
     // The header clicks' sort column and direction, kept while the window is open.

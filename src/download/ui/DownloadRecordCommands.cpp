@@ -1,0 +1,34 @@
+// The download list's record commands: the RIS and BibTeX exports and "补全文献信息".
+#include "app/AppContext.h"
+#include "download/ui/DownloadWindow.h"
+#include "record/RecordCompletion.h"
+#include "record/ui/RecordMenu.h"
+
+#include <QMenu>
+#include <QPointer>
+
+namespace peldora {
+
+void DownloadWindow::addRecordCommands(QMenu* menu) {
+    RecordMenuHooks hooks;
+    hooks.dialogs = &m_ctx.dialogs;
+    hooks.entries = [this](bool selectedOnly) {
+        if (!selectedOnly) return DownloadListRecords(m_list);
+        const QList<int> rows = selectedRows();
+        return rows.isEmpty() ? QList<RecordEntry>() : DownloadListRecords(m_list, rows);
+    };
+    hooks.completeSelected = [this] {
+        QList<CompletionJob> jobs;
+        for (const int r : selectedRows())
+            if (m_list.isValidRow(r)) jobs.append({m_list.key(r), m_list.record(r)});
+        QPointer<DownloadWindow> self(this);
+        CompleteRecords(m_ctx, jobs, [self](const QString& key, const ArticleRecord& record) {
+            if (!self) return; // the window closed while pages were read
+            const int row = self->m_list.RowOfKey(key);
+            if (row >= 0) self->m_list.setRecord(row, record);
+        });
+    };
+    AddRecordCommands(menu, hooks);
+}
+
+} // namespace peldora

@@ -1,0 +1,168 @@
+// Completing records from article pages: the meta tag reader on pages with and without each
+// tag, and the command's run against a local server (cookies of the downloads' session, one
+// request at a time, paced, "wait" answers honoured, failures counted).
+#include "download/DownloadNetwork.h"
+#include "record/ArticleMeta.h"
+#include "record/RecordCompletion.h"
+#include "support/TestContext.h"
+#include "support/TestHttpServer.h"
+
+#include <QFile>
+#include <QNetworkCookie>
+#include <QtTest>
+
+using namespace peldora;
+using namespace peldora::test;
+
+namespace {
+
+QByteArray Fixture(const char* name) {
+    QFile f(QStringLiteral(PELDORA_FIXTURES "/jstage/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// Both sets of tags, with entities, line breaks and letter cases; only unprefixed twins.
+const QByteArray kFullPage = Fixture("article-citation.html");
+
+const QByteArray kTwinsPage = Fixture("article-twins.html");
+
+QStringList Fields(const ArticleRecord& r) {
+    return {r.title, r.authors.join(u'|'), r.journal, r.volume, r.issue, r.firstPage, r.lastPage,
+            r.year, r.date, r.doi, r.pdfAddress, r.keywords.join(u'|'), r.abstract, r.language,
+            r.articlePage};
+}
+
+} // namespace
+
+class RecordCompletionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void metaTags_data();
+    void metaTags();
+    void completesSelectedRowsOneAtATime();
+    void waitAnswersAndFailures();
+
+private:
+    QString m_page = QStringLiteral("https://www.jstage.jst.go.jp/article/x/_article/-char/en");
+};
+
+void RecordCompletionTest::metaTags_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QStringList>("fields");
+    const QString page = m_page;
+    QTest::newRow("citation set") << kFullPage
+        << QStringList{"CO<sub>2</sub> & \"rice\"", "Taikan OKI|山田 太郎|Study Group",
+                       "Journal of Disaster Research", "14", "", "451", "460", "2019",
+                       "2019/04/01", "10.20965/jdr.2019.p0451", "https://example.org/a/_pdf",
+                       "flood|risk 😀", "Line one line two > three", "en", page};
+    QTest::newRow("unprefixed twins") << kTwinsPage
+        << QStringList{"Twin title", "鈴木 一郎|Taro YAMADA", "地盤工学ジャーナル", "5", "1", "10",
+                       "20", "2010", "2010/03/31", "10.3208/jgs.5.10", "/x/_pdf", "液状化", "要旨",
+                       "ja", page};
+    QTest::newRow("no tags") << QByteArray("<html><head><title>t</title></head></html>")
+        << QStringList{"", "", "", "", "", "", "", "", "", "", "", "", "", "", page};
+    QTest::newRow("broken markup") << QByteArray("<meta name=\"citation_title\" content=\"cut <meta")
+        << QStringList{"cut <meta", "", "", "", "", "", "", "", "", "", "", "", "", "", page};
+}
+
+void RecordCompletionTest::metaTags() {
+    QFETCH(QByteArray, html);
+    QFETCH(QStringList, fields);
+    QCOMPARE(Fields(ReadArticleMeta(html, m_page)), fields);
+}
+
+void RecordCompletionTest::completesSelectedRowsOneAtATime() {
+    TestContext tc(true);
+    TestHttpServer server;
+    QByteArrayList cookies;
+    const auto page = [&](const QByteArray& html) {
+        return [&, html](const HttpRequest& request) {
+            cookies << request.cookie("sid");
+            return HttpResponse::Html(html);
+        };
+    };
+    server.route(QStringLiteral("/a"), page(kFullPage));
+    server.route(QStringLiteral("/b"), page(kTwinsPage));
+    server.route(QStringLiteral("/none"), page("<html></html>"));
+    QVERIFY(server.start());
+    DownloadNetwork network;
+    network.cookieJar()->addBrowserCookie([&] {
+        QNetworkCookie c("sid", "session-1");
+        c.setDomain(QStringLiteral("127.0.0.1"));
+        c.setPath(QStringLiteral("/"));
+        return c;
+    }());
+    tc.ctx().network = &network;
+
+    ArticleRecord lineA;
+    lineA.articlePage = server.url(QStringLiteral("/a"));
+    lineA.authors = {QStringLiteral("T. OKI")};
+    lineA.freeAccess = true;
+    ArticleRecord lineB;
+    lineB.articlePage = server.url(QStringLiteral("/b"));
+    ArticleRecord lineNone;
+    lineNone.articlePage = server.url(QStringLiteral("/none"));
+    const QList<CompletionJob> jobs{{"ka", lineA}, {"kb", lineB}, {"kn", lineNone}, {"k0", {}}};
+
+    // The pacer is asked before each request; the next request starts only after the
+    // previous answer arrived (the server has seen exactly that many requests).
+    QStringList started;
+    PagePacing pacing;
+    pacing.startsFrom = [](const QString&) { return 0.0; };
+    pacing.requestStarted = [&](const QString& host, double) {
+        QCOMPARE(server.requests().size(), started.size());
+        started << host;
+    };
+    QHash<QString, ArticleRecord> applied;
+    const CompletionSummary s = CompleteRecords(
+        tc.ctx(), jobs, [&](const QString& key, const ArticleRecord& r) { applied.insert(key, r); },
+        pacing);
+    QCOMPARE(s.completed, 2);
+    QCOMPARE(s.failed, 1); // the page without meta tags
+    QCOMPARE(s.withoutPage, 1);
+    QCOMPARE(started.size(), 3);
+    QCOMPARE(server.requests().size(), 3);
+    QCOMPARE(cookies, (QByteArrayList{"session-1", "session-1", "session-1"}));
+    QCOMPARE(applied.keys().size(), 2);
+    // The page's values win; what the page lacks stays from the result line.
+    QCOMPARE(applied.value("ka").authors.size(), 3);
+    QVERIFY(applied.value("ka").freeAccess);
+    QCOMPARE(applied.value("kb").title, QStringLiteral("Twin title"));
+    QCOMPARE(tc.dialogs.messageTexts().last(), QStringLiteral("已补全 2 项，失败 1 项，无文章页 1 项"));
+
+    // Nothing selected: a message, no request.
+    CompleteRecords(tc.ctx(), {}, {}, pacing);
+    QCOMPARE(tc.dialogs.messageTexts().last(), kNothingSelectedMessage);
+    QCOMPARE(server.requests().size(), 3);
+}
+
+void RecordCompletionTest::waitAnswersAndFailures() {
+    // Without the shared pacer the run keeps its own pause between requests to a host, and a
+    // 429 with Retry-After is asked again after the wait.
+    TestContext tc(true);
+    TestHttpServer server;
+    int busyAnswers = 1;
+    server.route(QStringLiteral("/busy"), [&](const HttpRequest&) {
+        if (busyAnswers-- > 0) {
+            HttpResponse r = HttpResponse::Html("slow down", 429);
+            r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+            return r;
+        }
+        return HttpResponse::Html(kTwinsPage);
+    });
+    server.route(QStringLiteral("/gone"), [](const HttpRequest&) { return HttpResponse::NotFound(); });
+    QVERIFY(server.start());
+    ArticleRecord busy, gone;
+    busy.articlePage = server.url(QStringLiteral("/busy"));
+    gone.articlePage = server.url(QStringLiteral("/gone"));
+    QElapsedTimer timer;
+    timer.start();
+    const CompletionSummary s = CompleteRecords(tc.ctx(), {{"b", busy}, {"g", gone}}, {});
+    QCOMPARE(s.completed, 1);
+    QCOMPARE(s.failed, 1);
+    QCOMPARE(server.requests().size(), 3);
+    // 1 s asked by the server, then the pause between requests to the host.
+    QVERIFY2(timer.elapsed() >= 1900, qPrintable(QString::number(timer.elapsed())));
+}
+
+PELDORA_TEST_MAIN(RecordCompletionTest)
+#include "tst_recordcompletion.moc"
