@@ -6,6 +6,7 @@
 #include "common/PathSeparator.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "record/RecordKeptFields.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,8 @@ using Row = DownloadListRow;
 } // namespace
 
 const std::vector<KeptField<DownloadListRow>>& DownloadRowFields() {
-    static const std::vector<KeptField<Row>> fields = {
+    static const std::vector<KeptField<Row>> fields = [] {
+        std::vector<KeptField<Row>> f = {
         {"key", [](const Row& r) { return r.key; }, [](Row& r, const QString& v) { r.key = v; }},
         CELL("name", ColName),
         CELL("type", ColType),
@@ -66,7 +68,10 @@ const std::vector<KeptField<DownloadListRow>>& DownloadRowFields() {
                                             : r.writtenModified.toUTC().toString(Qt::ISODateWithMs);
          },
          [](Row& r, const QString& v) { r.writtenModified = QDateTime::fromString(v, Qt::ISODateWithMs); }},
-    };
+        };
+        AppendRecordFields(f);
+        return f;
+    }();
     return fields;
 }
 

@@ -1,6 +1,7 @@
 #include "record/RecordCompletion.h"
 #include "app/AppContext.h"
 #include "download/DownloadNetwork.h"
+#include "download/HostPacer.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "record/ArticleMeta.h"
@@ -137,6 +138,18 @@ QString RecordCompletion::SummaryText(const CompletionSummary& s) {
     return text;
 }
 
+PagePacing PacingOf(HostPacer& pacer) {
+    PagePacing p;
+    p.startsFrom = [&pacer](const QString& host) { return pacer.startsFrom(host); };
+    p.requestStarted = [&pacer](const QString& host, double now) { pacer.requestStarted(host, now); };
+    p.answeredWait = [&pacer](const QString& host, int status, std::optional<qint64> retryAfter,
+                              double now) {
+        return pacer.answered(host, status, retryAfter, now) == HostPacer::Answer::Wait;
+    };
+    p.networkFailed = [&pacer](const QString& host, double now) { pacer.networkFailed(host, now); };
+    return p;
+}
+
 CompletionSummary CompleteRecords(AppContext& ctx, const QList<CompletionJob>& jobs,
                                   const std::function<void(const QString&, const ArticleRecord&)>& apply,
                                   PagePacing pacing) {
@@ -153,6 +166,8 @@ CompletionSummary CompleteRecords(AppContext& ctx, const QList<CompletionJob>& j
     std::unique_ptr<DownloadNetwork> own;
     DownloadNetwork* network = ctx.network;
     if (!network) network = (own = std::make_unique<DownloadNetwork>()).get();
+    // The downloads' pacer by default, so page requests and downloads share each host's limits.
+    if (!pacing.startsFrom) pacing = PacingOf(network->pacer());
     RecordCompletion completion(ctx, *network->singleManager(), std::move(pacing));
     const CompletionSummary summary = completion.run(jobs, apply);
     running = false;

@@ -29,6 +29,10 @@ struct PagePacing {
     std::function<void(const QString& host, double now)> networkFailed;
 };
 
+class HostPacer;
+// The downloads' per-host pacer answering a run's questions.
+PagePacing PacingOf(HostPacer& pacer);
+
 // One row to complete: its key (the row is found again by it when the page has been read) and
 // its record, whose article page is fetched.
 struct CompletionJob {

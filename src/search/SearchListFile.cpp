@@ -1,4 +1,5 @@
 #include "search/SearchListFile.h"
+#include "record/RecordKeptFields.h"
 #include "app/AppContext.h"
 #include "common/KeptListStore.h"
 #include "common/PathSeparator.h"
@@ -18,7 +19,8 @@ using Row = SearchListRow;
 } // namespace
 
 const std::vector<KeptField<SearchListRow>>& SearchRowFields() {
-    static const std::vector<KeptField<Row>> fields = {
+    static const std::vector<KeptField<Row>> fields = [] {
+        std::vector<KeptField<Row>> f = {
         FIELD("key", key),
         FIELD("title", title),
         FIELD("type", type),
@@ -26,7 +28,10 @@ const std::vector<KeptField<SearchListRow>>& SearchRowFields() {
         FIELD("folder", saveFolder),
         FIELD("marker", marker),
         FIELD("tag", tag),
-    };
+        };
+        AppendRecordFields(f);
+        return f;
+    }();
     return fields;
 }
 

@@ -29,6 +29,28 @@ QString Awkward(int i) {
     return pieces[i % 7] + QString::number(i);
 }
 
+// A citation record with every field set and awkward texts, for some rows.
+ArticleRecord AwkwardRecord(int i) {
+    ArticleRecord r;
+    r.title = Awkward(i + 1);
+    r.authors = {QStringLiteral("山田 太郎"), Awkward(i), QStringLiteral("Taikan OKI")};
+    r.journal = Awkward(i + 2);
+    r.volume = QStringLiteral("E98.D");
+    r.issue = QStringLiteral("3,4");
+    r.firstPage = QString::number(i);
+    r.lastPage = QString::number(i + 9);
+    r.year = QStringLiteral("2024");
+    r.date = QStringLiteral("2024/05/01");
+    r.doi = QStringLiteral("10.1234/x.%1").arg(i);
+    r.articlePage = QStringLiteral("https://www.example.org/article/%1/_article").arg(i);
+    r.pdfAddress = QStringLiteral("https://www.example.org/article/%1/_pdf").arg(i);
+    r.keywords = {Awkward(i + 4), QStringLiteral("键词")};
+    r.abstract = Awkward(i + 5);
+    r.language = QStringLiteral("ja");
+    r.freeAccess = i % 2;
+    return r;
+}
+
 void FillDownloadList(DownloadList& list, const QString& folder) {
     const RowStatus statuses[] = {RowStatus::Waiting, RowStatus::Completed, RowStatus::Failed,
                                   RowStatus::Downloading};
@@ -41,6 +63,7 @@ void FillDownloadList(DownloadList& list, const QString& folder) {
         list.setText(i, ColPercent, QStringLiteral("%1%").arg(i % 101));
         list.setText(i, ColB, i % 11 ? QString() : Awkward(i));
         list.setStatus(i, statuses[i % 4]);
+        if (i % 5 == 2) list.setRecord(i, AwkwardRecord(i));
         if (i % 4 == 1)
             list.setWrittenFile(i, folder + QStringLiteral("%1.pdf").arg(i), i * 1000,
                                 QDateTime::fromMSecsSinceEpoch(1700000000123LL + i));
@@ -53,6 +76,7 @@ void FillSearchList(SearchList& list) {
         rows.push_back({QStringLiteral("https://www.example.org/%1/_pdf").arg(i), Awkward(i),
                         QStringLiteral("pdf"), i % 3 ? QString() : QStringLiteral("分析完成"),
                         Awkward(i + 2), QStringLiteral("ss-en"), Awkward(i + 5)});
+    for (int i = 0; i < kRows; i += 3) rows[i].record = AwkwardRecord(i);
     list.restoreRows(rows);
 }
 
