@@ -37,7 +37,9 @@ RecordCompletion::RecordCompletion(AppContext& ctx, QNetworkAccessManager& manag
     : QObject(parent), m_ctx(ctx), m_manager(manager), m_pacing(std::move(pacing)) {}
 
 double RecordCompletion::startsFrom(const QString& host) const {
-    return m_pacing.startsFrom ? m_pacing.startsFrom(host) : m_ownNotBefore.value(host, 0);
+    // The run's own spacing always holds; a shared pacer may hold the host longer.
+    const double own = m_ownNotBefore.value(host, 0);
+    return m_pacing.startsFrom ? std::max(own, m_pacing.startsFrom(host)) : own;
 }
 
 std::optional<QByteArray> RecordCompletion::fetch(const QString& address) {

@@ -15,8 +15,8 @@ namespace peldora {
 struct AppContext;
 
 // How the page requests ask for politeness. The downloads' per-host pacer answers these; a run
-// without one keeps its own spacing of kOwnPauseSeconds between requests to a host and treats
-// 429 and 503 as "wait" (Retry-After, else 10 s, at most an hour).
+// always keeps its own spacing of kOwnPauseSeconds between requests to a host, and without a
+// pacer treats 429 and 503 as "wait" itself (Retry-After, else 10 s, at most an hour).
 struct PagePacing {
     // The steady time from which a request to the host may start.
     std::function<double(const QString& host)> startsFrom;
