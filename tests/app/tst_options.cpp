@@ -47,9 +47,14 @@ private slots:
         QVERIFY(!d.check2()->isChecked());
         QCOMPARE(d.text1()->text(), QStringLiteral("12.5"));
         QVERIFY(d.optionIE(2)->isChecked());
+        QCOMPARE(d.keepListsBox()->text(), QStringLiteral("关闭后保留列表"));
+        QVERIFY(d.keepListsBox()->isChecked()); // on by default
 
         d.optionIE(4)->setChecked(true);
+        d.keepListsBox()->setChecked(false);
         d.okButton()->click();
+        QVERIFY(!t.ctx().state.keepLists);
+        QCOMPARE(Setting(t, keys::kKeepLists), QStringLiteral("0"));
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(Setting(t, keys::kDownloadMethod), QStringLiteral("1"));
         QCOMPARE(t.ctx().state.downloadMethod, DownloadMethod::Single);

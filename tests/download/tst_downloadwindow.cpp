@@ -254,8 +254,16 @@ private slots:
         QCOMPARE(t.dialogs.messages.size(), 1); // asked once, not again when carried out
     }
 
-    void reloadStartsWithAnEmptyList() {
+    // A reload brings the kept list back; with keeping switched off it starts empty.
+    void reloadKeepsTheListUnlessSwitchedOff_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("switched off") << false;
+    }
+    void reloadKeepsTheListUnlessSwitchedOff() {
+        QFETCH(bool, keep);
         TestContext t;
+        t.ctx().state.keepLists = keep;
         {
             Window w(t);
             w->AddRow("k", "n", "pdf", "/d/", {});
@@ -263,8 +271,9 @@ private slots:
             QVERIFY(w->close());
         }
         Window w(t);
-        QCOMPARE(w->list().count(), 0);
-        QCOMPARE(w->rowCountLabel()->text(), QStringLiteral("0条"));
+        QCOMPARE(w->list().count(), keep ? 1 : 0);
+        QCOMPARE(w->rowCountLabel()->text(), keep ? QStringLiteral("1条") : QStringLiteral("0条"));
+        if (keep) QCOMPARE(w->list().key(0), QStringLiteral("k"));
     }
 
     void headerClickSortsUnlessDownloading() {
