@@ -18,10 +18,6 @@
 
 namespace peldora {
 
-namespace {
-
-} // namespace
-
 ParallelDownloads::ParallelDownloads(AppContext& ctx, DownloadList& list,
                                      DownloadWindowState& state, QObject* parent)
     : QObject(parent), m_ctx(ctx), m_list(list), m_state(state), m_network(ctx.network) {
