@@ -2,6 +2,7 @@
 #include "common/Text.h"
 #include "download/BodyDecoder.h"
 #include "download/DownloadNetwork.h"
+#include "download/ResponseChecks.h"
 #include "download/TransferTexts.h"
 #include "platform/Clock.h"
 
@@ -70,6 +71,11 @@ void Downloader::onReadyRead() {
         return;
     }
     if (!m_decoder) {
+        const QString fault = FramingFault(*m_reply);
+        if (!fault.isEmpty()) {
+            fail(fault);
+            return;
+        }
         m_decoder = std::make_unique<BodyDecoder>(m_reply->rawHeader("Content-Encoding"));
         m_wasDecoded = m_decoder->decoding();
     }
@@ -121,9 +127,19 @@ void Downloader::onFinished() {
         if (!self || !m_running) return;
     }
     const QNetworkReply::NetworkError error = reply->error();
+    const bool refusedRedirect = EndedOnRefusedRedirect(*reply);
+    const QString fault = FramingFault(*reply);
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
+    if (refusedRedirect) {
+        fail(kRefusedRedirectText);
+        return;
+    }
+    if (!fault.isEmpty()) {
+        fail(fault);
+        return;
+    }
     if (IsTransportError(error)) {
         fail(kDownloadFailedText);
         return;

@@ -11,6 +11,7 @@
 #include "download/DownloadWindowState.h"
 #include "download/FileTypeCheck.h"
 #include "download/MimeTypeToExt.h"
+#include "download/ResponseChecks.h"
 #include "download/SavedFileNaming.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -261,6 +262,18 @@ void SingleTransfer::Inet下载文件(RowId id) {
         endAttempt(a);
         return;
     }
+    // A redirect to where no download goes, or an answer whose length cannot be trusted, is
+    // refused before anything is written.
+    const QString refusal = !m_reply                           ? QString()
+                            : EndedOnRefusedRedirect(*m_reply) ? kRefusedRedirectText
+                                                               : FramingFault(*m_reply);
+    if (!refusal.isEmpty()) {
+        dropReply();
+        m_list.setText(r, ColPercent, refusal);
+        m_list.setStatus(r, RowStatus::Failed);
+        endAttempt(a);
+        return;
+    }
     const QString raw = m_reply ? RawHeaderBlock(*m_reply) : QString();
     if (raw.isEmpty()) {
         dropReply();
@@ -347,7 +360,10 @@ void SingleTransfer::Inet下载文件(RowId id) {
             endAttempt(a);
             return;
         }
-        const ReadEnd end = receive(a, file, size, false);
+        ReadEnd end = receive(a, file, size, false);
+        // An answer that said OK and then sent nothing (or nothing the client could frame) is
+        // no file.
+        if (end == ReadEnd::Complete && a.decoded == 0) end = ReadEnd::Broken;
         r = rowOf(a);
         if (end == ReadEnd::Complete && !file.commit()) {
             if (r >= 0) failCannotReplace(r, a.target);

@@ -228,6 +228,72 @@ private slots:
         QFETCH(QStringList, files);
         if (!files.isEmpty()) QCOMPARE(Read(run.root + files.first()), kPdf);
     }
+
+    // Framing a careful client does not trust: the row fails and nothing is kept, or the body
+    // the client could frame arrives whole.
+    void framing_data() {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<Handler>("handler");
+        QTest::addColumn<RowStatus>("status");
+        QTest::addColumn<QByteArray>("kept");
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n";
+        const QByteArray chunk = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n"
+                                 "Transfer-Encoding: chunked\r\n";
+        QByteArray thousand;
+        for (int i = 0; i < 1000; ++i) thousand += "X-Header-" + QByteArray::number(i) + ": v\r\n";
+        const QByteArray five = kPdf.left(5);
+        const struct {
+            const char* name;
+            Handler handler;
+            RowStatus status;
+            QByteArray kept; // the file's bytes, or nothing when no file is kept
+        } rows[] = {
+            {"two different lengths: refused",
+             Raw(ok + "Content-Length: 100\r\nContent-Length: 5000\r\n"), RowStatus::Failed, {}},
+            {"negative length: refused", Raw(ok + "Content-Length: -5\r\n"), RowStatus::Failed, {}},
+            {"non-numeric length: refused", Raw(ok + "Content-Length: abc\r\n"), RowStatus::Failed, {}},
+            {"chunk size not hex: nothing framed, fails", Raw(chunk, "zz\r\n" + five + "\r\n0\r\n\r\n"),
+             RowStatus::Failed, {}},
+            {"chunk size past 64 bits: nothing framed, fails",
+             Raw(chunk, "10000000000000005\r\n" + five + "\r\n0\r\n\r\n"), RowStatus::Failed, {}},
+            // The network layer ends the body at its chunk; the rest is never seen as body.
+            {"body longer than its chunk: the chunk's bytes",
+             Raw(chunk, "5\r\n" + kPdf.left(50) + "\r\n0\r\n\r\n"), RowStatus::Completed, five},
+            {"chunked and a length: refused",
+             Raw(chunk + "Content-Length: 3\r\n",
+                 QByteArray::number(kPdf.size(), 16) + "\r\n" + kPdf + "\r\n0\r\n\r\n"),
+             RowStatus::Failed, {}},
+            {"100 KB header line: the body arrives", Raw(ok + "X-Long: " + QByteArray(100 * 1024, 'a') + "\r\n"),
+             RowStatus::Completed, kPdf},
+            {"1,000 headers: the body arrives", Raw(ok + thousand), RowStatus::Completed, kPdf},
+            {"204 with a body: no file", Raw("HTTP/1.1 204 No Content\r\nContent-Length: 5000\r\n"),
+             RowStatus::Failed, {}},
+            {"304 with a body: no file", Raw("HTTP/1.1 304 Not Modified\r\nContent-Length: 5000\r\n"),
+             RowStatus::Failed, {}},
+            {"no status line: refused", Fixed(HttpResponse::RawBytes(kPdf)), RowStatus::Failed, {}},
+            {"closed with zero bytes: refused", Fixed(HttpResponse::RawBytes({})), RowStatus::Failed, {}},
+        };
+        for (const auto& r : rows)
+            for (int method : {1, 2})
+                QTest::addRow("method %d: %s", method, r.name)
+                    << method << r.handler << r.status << r.kept;
+    }
+    void framing() {
+        QFETCH(int, method);
+        QFETCH(Handler, handler);
+        QFETCH(QByteArray, kept);
+        Run run;
+        const RowId id = run.addRow(serve(handler));
+        run.download(method, id);
+        QTEST(run.rig->status(id), "status");
+        if (kept.isEmpty()) {
+            QCOMPARE(run.newFiles(), QStringList());
+        } else {
+            QCOMPARE(run.newFiles(), QStringList{QStringLiteral("dl/paper.pdf")});
+            QCOMPARE(Read(run.folder + QStringLiteral("paper.pdf")), kept);
+        }
+        run.checkFolder();
+    }
 };
 
 QTEST_GUILESS_MAIN(HostileServersTest)
