@@ -317,6 +317,14 @@ void SingleTransfer::Inet下载文件(RowId id) {
     const QString dir = WithTrailingSep(folder);
     m_list.setText(r, ColFolder, dir);
     if (!ext.isEmpty()) m_list.setText(r, ColType, ext);
+    // The answer may have changed the type, and with it the file: under "跳过" a file that is
+    // there under the new name is skipped as any other, never replaced.
+    if (m_state.sameNamePolicy == SameNamePolicy::Skip &&
+        !确定是需要下载(m_list, r, SameNamePolicy::Skip)) {
+        dropReply();
+        endAttempt(a);
+        return;
+    }
     const QString type = m_list.text(r, ColType);
     if (m_state.sameNamePolicy == SameNamePolicy::Rename) {
         const SavePath sp = 重命名保存路径(dir, name, type, SameNamePolicy::Rename);
