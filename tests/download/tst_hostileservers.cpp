@@ -350,8 +350,9 @@ private slots:
             QCOMPARE(Read(run.folder + QStringLiteral("paper.pdf")), kPdf);
             for (const HttpRequest& q : m_server.requests()) {
                 if (q.path != u"/landing/a b.pdf" || !q.header("host").startsWith("localhost")) continue;
-                // Method 1 sometimes carries the first host's cookie across (not yet understood);
-                // it is reported rather than failed until that is mended.
+                // Method 1's one-piece fetch sends the first host's cookie in its request, and the
+                // network layer copies that header into the redirect to the other host; reported
+                // rather than failed until the redirect handling is mended.
                 if (method == 1 && !q.cookie("first").isEmpty())
                     qWarning("method 1 sent the first host's cookie to another host");
                 else
