@@ -113,6 +113,9 @@ class HostileServersTest : public QObject {
             single = std::make_unique<SingleTransfer>(rig->tc.ctx(), rig->list, rig->state);
             parallel = std::make_unique<ParallelDownloads>(rig->tc.ctx(), rig->list, rig->state);
             parallel->setWatchdogIntervalMs(10);
+            // No case here waits for a stall: fake time creeps, so a slow machine is never
+            // taken for a silent server.
+            rig->tc.pump.maxIdleStep = 1.0 / 128;
             root = rig->dir.path() + u'/';
             folder = root + QStringLiteral("dl/");
             for (const auto& [file, bytes] : kPlanted) {
@@ -345,7 +348,7 @@ private slots:
         m_server.clearRequests();
         run.download(method, id);
         if (arrives) {
-            QCOMPARE(run.rig->status(id), RowStatus::Completed);
+            QVERIFY2(run.rig->status(id) == RowStatus::Completed, qPrintable(run.rig->cell(id, ColPercent) + u'|' + run.rig->cell(id, ColSize) + u'|' + run.newFiles().join(u',')));
             QCOMPARE(run.newFiles(), QStringList{QStringLiteral("dl/paper.pdf")});
             QCOMPARE(Read(run.folder + QStringLiteral("paper.pdf")), kPdf);
             for (const HttpRequest& q : m_server.requests()) {
