@@ -1,7 +1,8 @@
 // Throughput and memory of the two download methods against a real web server (nginx, started
 // here on 127.0.0.1 with its own configuration), compared with curl fetching the same files to
 // the same disk (libcurl in this process when it is installed, else the curl program). Prints:
-//   method1/curl throughput, method2/curl throughput (one 50 MB file),
+//   median and spread of seven runs on one 50 MB file: curl, method 1, method 2 and the
+//   method1/curl and method2/curl throughput ratios (taken run by run),
 //   peak memory growth of method 1 for a 200 MB file and of method 2 for a 50 MB file,
 //   the time for 60 files of 1 MB with 6 threads and no pause (one scheduler tick a second).
 #include "app/AppContext.h"
@@ -28,7 +29,9 @@
 #endif
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace peldora;
 
@@ -207,17 +210,27 @@ int main(int argc, char** argv) {
         b.method2(base + QStringLiteral("f50.pdf"), QStringLiteral("p50"));
         const double m2Memory = double(StatusKb("VmHWM:") - before) / 1024.0;
 
-        // Best of seven: a 50 MB copy on loopback takes about a tenth of a second, where one
-        // disk flush or scheduler hiccup decides a single run.
-        double curl = 1e9, m1 = 1e9, m2 = 1e9;
+        // Seven runs, each of the three back to back so they see the same machine; a 50 MB
+        // copy on loopback takes about a tenth of a second, so the spread is shown with the
+        // median, and the ratios are taken run by run.
+        std::vector<double> curl, m1, m2, r1, r2;
         for (int i = 0; i < 7; ++i) {
-            curl = std::min(curl, CurlSeconds(base + QStringLiteral("f50.pdf"), out + QStringLiteral("/curl.pdf")));
-            m1 = std::min(m1, b.method1(base + QStringLiteral("f50.pdf"), QStringLiteral("a%1").arg(i)));
-            m2 = std::min(m2, b.method2(base + QStringLiteral("f50.pdf"), QStringLiteral("b%1").arg(i)));
+            curl.push_back(CurlSeconds(base + QStringLiteral("f50.pdf"), out + QStringLiteral("/curl.pdf")));
+            m1.push_back(b.method1(base + QStringLiteral("f50.pdf"), QStringLiteral("a%1").arg(i)));
+            m2.push_back(b.method2(base + QStringLiteral("f50.pdf"), QStringLiteral("b%1").arg(i)));
+            r1.push_back(curl.back() / m1.back());
+            r2.push_back(curl.back() / m2.back());
         }
-        std::printf("50 MB: curl %.3f s, method 1 %.3f s, method 2 %.3f s\n", curl, m1, m2);
-        std::printf("method1/curl throughput: %.2f\n", curl / m1);
-        std::printf("method2/curl throughput: %.2f\n", curl / m2);
+        const auto show = [](const char* what, std::vector<double> v, const char* unit) {
+            std::sort(v.begin(), v.end());
+            std::printf("%s: median %.3f%s (%.3f..%.3f)\n", what, v[v.size() / 2], unit, v.front(),
+                        v.back());
+        };
+        show("50 MB curl", curl, " s");
+        show("50 MB method 1", m1, " s");
+        show("50 MB method 2", m2, " s");
+        show("method1/curl throughput", r1, "");
+        show("method2/curl throughput", r2, "");
         std::printf("method1 peak memory growth: %.1f MB for a 200 MB file\n", m1Memory);
         std::printf("method2 peak memory growth: %.1f MB for a 50 MB file\n", m2Memory);
     }

@@ -21,13 +21,21 @@ struct DomElement {
     QString title;     // the title attribute (a result entry's full author list sits there)
 };
 
-// Which elements' rendered text a snapshot carries. Rendered text costs a layout walk per
-// element, so a reader asks for the elements it reads text from.
+// Which elements' rendered text a snapshot carries. Rendered text costs layout, so a reader
+// asks for the elements it reads text from: by tag, by the whole class attribute, or by any one
+// of the element's classes.
+// Elements nested deeper than kMaxTextDepth carry no text: no page a reader reads is that deep,
+// and laying out a hostile one can take the browser's renderer down.
 struct DomTextRequest {
     QSet<QString> tags;    // lower-case tag names, e.g. "a"
-    QSet<QString> classes; // lower-case whole class attributes, e.g. "searchlist-title"
+    QSet<QString> classes; // lower-case class names or whole attributes, e.g. "searchlist-title"
+    static constexpr int kMaxTextDepth = 512;
     bool wants(const QString& tag, const QString& className) const {
-        return tags.contains(tag) || (!className.isEmpty() && classes.contains(className.toLower()));
+        if (tags.contains(tag)) return true;
+        if (!className.isEmpty() && classes.contains(className.toLower())) return true;
+        for (const QString& token : className.toLower().simplified().split(u' ', Qt::SkipEmptyParts))
+            if (classes.contains(token)) return true;
+        return false;
     }
 };
 

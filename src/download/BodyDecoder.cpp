@@ -41,11 +41,15 @@ BodyDecoder::Fed BodyDecoder::feed(const QByteArray& piece, const Sink& sink) {
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
     s.avail_in = uInt(piece.size());
     char buffer[kBlockBytes];
-    while (s.avail_in > 0 && !m_z->ended) {
+    // Goes on while input is left, and while the last call filled the whole buffer: zlib may
+    // hold more output for input it has already taken (a run of zeros inflates a lot).
+    bool full = false;
+    while ((s.avail_in > 0 || full) && !m_z->ended) {
         s.next_out = reinterpret_cast<Bytef*>(buffer);
         s.avail_out = sizeof buffer;
         const int rc = inflate(&s, Z_NO_FLUSH);
         const qsizetype produced = qsizetype(sizeof buffer - s.avail_out);
+        full = s.avail_out == 0;
         if (produced > 0 && !sink(buffer, produced)) return Fed::Stopped;
         if (rc == Z_STREAM_END) {
             m_z->ended = true;

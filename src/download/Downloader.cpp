@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "download/BodyDecoder.h"
 #include "download/DownloadNetwork.h"
+#include "download/ResponseChecks.h"
 #include "download/ServerWait.h"
 #include "download/TransferTexts.h"
 #include "platform/Clock.h"
@@ -92,6 +93,11 @@ void Downloader::onReadyRead() {
         return;
     }
     if (!m_decoder) {
+        const QString fault = FramingFault(*m_reply);
+        if (!fault.isEmpty()) {
+            fail(fault);
+            return;
+        }
         m_decoder = std::make_unique<BodyDecoder>(m_reply->rawHeader("Content-Encoding"));
         m_wasDecoded = m_decoder->decoding();
     }
@@ -144,9 +150,19 @@ void Downloader::onFinished() {
     }
     if (!IsTransportError(reply->error()) && !reportAnswer()) return;
     const QNetworkReply::NetworkError error = reply->error();
+    const bool refusedRedirect = EndedOnRefusedRedirect(*reply);
+    const QString fault = FramingFault(*reply);
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
+    if (refusedRedirect) {
+        fail(kRefusedRedirectText);
+        return;
+    }
+    if (!fault.isEmpty()) {
+        fail(fault);
+        return;
+    }
     if (IsTransportError(error)) {
         if (!m_answerReported) m_network.pacer().networkFailed(m_host, m_clock.elapsedSeconds());
         fail(kDownloadFailedText);

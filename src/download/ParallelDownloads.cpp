@@ -7,6 +7,7 @@
 #include "download/DownloadWindowState.h"
 #include "download/DecodedBodyCheck.h"
 #include "download/Downloader.h"
+#include "download/ResponseChecks.h"
 #include "download/FileTypeCheck.h"
 #include "download/OwnFiles.h"
 #include "download/ServerWait.h"
@@ -127,7 +128,7 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
         connect(d, &Downloader::DownloadTooLarge, this,
                 [this, slot](const QString&) { skipTooLarge(slot); });
         connect(d, &Downloader::DownloadError, this,
-                [this, slot](const QString&, const QString&) { onError(slot); });
+                [this, slot](const QString& message, const QString&) { onError(slot, message); });
         connect(d, &Downloader::ServerAskedToWait, this,
                 [this, slot](bool giveUp, double seconds, const QString&) {
                     onServerWait(slot, giveUp, seconds);
@@ -196,11 +197,14 @@ void ParallelDownloads::onComplete(int slot, qint64 received, qint64 total) {
     emit fileEnded(id);
 }
 
-void ParallelDownloads::onError(int slot) {
+void ParallelDownloads::onError(int slot, const QString& message) {
     const int r = rowOfSlot(slot);
     unload(slot);
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r < 0) return;
+    // An answer refused for what it is says so in the row; other failures leave the columns.
+    if (message == kBadResponseText || message == kRefusedRedirectText)
+        m_list.setText(r, ColPercent, message);
     m_list.setStatus(r, RowStatus::Failed);
     emit fileEnded(m_list.idOfRow(r));
 }

@@ -61,7 +61,7 @@ private:
     // The body passed the maximum size: the row is skipped as a large file, nothing kept.
     void skipTooLarge(int slot);
     void onComplete(int slot, qint64 received, qint64 total);
-    void onError(int slot);
+    void onError(int slot, const QString& message);
     void onServerWait(int slot, bool giveUp, double seconds);
     int rowOfSlot(int slot) const;
     void fileEndedOn(RowId id);

@@ -13,6 +13,7 @@
 #include "download/FileTypeCheck.h"
 #include "download/MimeTypeToExt.h"
 #include "download/OwnFiles.h"
+#include "download/ResponseChecks.h"
 #include "download/SavedFileNaming.h"
 #include "download/ServerWait.h"
 #include "platform/Clock.h"
@@ -268,6 +269,18 @@ void SingleTransfer::Inet下载文件(RowId id) {
         endAttempt(a);
         return;
     }
+    // A redirect to where no download goes, or an answer whose length cannot be trusted, is
+    // refused before anything is written.
+    const QString refusal = !m_reply                           ? QString()
+                            : EndedOnRefusedRedirect(*m_reply) ? kRefusedRedirectText
+                                                               : FramingFault(*m_reply);
+    if (!refusal.isEmpty()) {
+        dropReply();
+        m_list.setText(r, ColPercent, refusal);
+        m_list.setStatus(r, RowStatus::Failed);
+        endAttempt(a);
+        return;
+    }
     const QString raw = m_reply ? RawHeaderBlock(*m_reply) : QString();
     if (raw.isEmpty()) {
         dropReply();
@@ -313,6 +326,14 @@ void SingleTransfer::Inet下载文件(RowId id) {
     const QString dir = WithTrailingSep(folder);
     m_list.setText(r, ColFolder, dir);
     if (!ext.isEmpty()) m_list.setText(r, ColType, ext);
+    // The answer may have changed the type, and with it the file: under "跳过" a file that is
+    // there under the new name is skipped as any other, never replaced.
+    if (m_state.sameNamePolicy == SameNamePolicy::Skip &&
+        !确定是需要下载(m_list, r, SameNamePolicy::Skip)) {
+        dropReply();
+        endAttempt(a);
+        return;
+    }
     const QString type = m_list.text(r, ColType);
     // Named like every other file of the window: a name on disk (a link too) or held by a
     // running transfer of either method is taken, and only "覆盖" replaces what is on disk.
@@ -357,7 +378,10 @@ void SingleTransfer::Inet下载文件(RowId id) {
             endAttempt(a);
             return;
         }
-        const ReadEnd end = receive(a, file, size, false);
+        ReadEnd end = receive(a, file, size, false);
+        // An answer that said OK and then sent nothing (or nothing the client could frame) is
+        // no file.
+        if (end == ReadEnd::Complete && a.decoded == 0) end = ReadEnd::Broken;
         r = rowOf(a);
         if (end == ReadEnd::Complete && !file.commit()) {
             if (r >= 0) failCannotReplace(r, a.target);

@@ -1,4 +1,5 @@
 #include "handover/Handover.h"
+#include "handover/RowName.h"
 #include "app/AppContext.h"
 #include "common/FileHelpers.h"
 #include "common/Text.h"
@@ -56,8 +57,8 @@ void Handover::加入下载列表(int row) {
     const QString title = TrimSpaces(RemoveLineBreaks(
         m_ctx.state.nameByRecord ? RecordBasedName(entry.record, entry.title) : entry.title));
     const QString folder = entry.saveFolder.isEmpty() ? m_ctx.state.saveFolder : entry.saveFolder;
-    const QString name = SanitizeFileName(
-        m_ctx.state.useOriginalName ? FileNameFromAddress(entry.key, true) : title);
+    const QString name =
+        RowNameFrom(m_ctx.state.useOriginalName ? FileNameFromAddress(entry.key, true) : title);
     m_list.setStatus(row, kAnalysing);
     m_ctx.pump.processEvents();
     // The row may have moved or gone while events were pumped; find it again by its key.

@@ -35,6 +35,13 @@ public:
     // The page source as the browser holds it (root element's outer HTML).
     virtual QString outerHtml() = 0;
 
+    // Every call into the page (document, click, setValue, outerHtml) gives up after this long:
+    // a page that is too big or too deep for its renderer answers late or never.
+    static constexpr double kCallLimitSeconds = 4;
+    // Whether the last call into the page went unanswered: the page did not answer within the
+    // limit, or its renderer process has ended. Reloading the page brings it back.
+    bool lastCallFailed() const { return m_lastCallFailed; }
+
 signals:
     void statusTextChanged(const QString& text);
     void titleChanged(const QString& title);
@@ -43,6 +50,12 @@ signals:
     // The top-level document finished loading (also on failure).
     void documentComplete(const QString& address);
     void loadStarted();
+    // The page's renderer process ended (crashed, killed, out of memory); the page is gone
+    // until it is loaded again.
+    void rendererEnded();
+
+protected:
+    bool m_lastCallFailed = false;
 };
 
 } // namespace peldora

@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"
+#include "search/PageFailure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,14 @@ int NextPageLink(const DomSnapshot& page, int bar) {
 AddAllPages::AddAllPages(AppContext& ctx, PageHarvest harvest)
     : m_ctx(ctx), m_harvest(std::move(harvest)) {}
 
-void AddAllPages::readPage() {
+bool AddAllPages::readPage() {
     AddCurrentPage(m_harvest, HarvestFolder(m_ctx.state));
+    return noteFailure();
+}
+
+bool AddAllPages::noteFailure() {
+    if (m_harvest.browser.lastCallFailed()) m_pageFailed = true;
+    return !m_pageFailed;
 }
 
 void AddAllPages::command4Clicked() {
@@ -43,6 +50,7 @@ void AddAllPages::command4Clicked() {
         m_running = true;
         emit runningChanged(true);
         m_addAllStop = false;
+        m_pageFailed = false;
         if (m_ctx.state.promptSaveFolder == 1 && askSaveFolder) askSaveFolder();
         for (;;) {
             m_ctx.pump.processEvents();
@@ -50,10 +58,16 @@ void AddAllPages::command4Clicked() {
             m_ctx.pump.processEvents();
             if (m_addAllStop) break;
         }
-        readPage();
+        // A page that stopped answering is not asked again: the run ends at once.
+        if (!m_pageFailed) readPage();
         emit runningChanged(false);
         m_addAllStop = true;
         m_running = false;
+        if (m_pageFailed) {
+            emit columnsToFit();
+            OfferReload(m_harvest.browser, m_ctx.dialogs, kAddAllStoppedMessage);
+            return;
+        }
     }
     emit columnsToFit();
 }
@@ -67,6 +81,7 @@ bool AddAllPages::下一页() {
     // One snapshot serves both the reading and the search for the next-page link: nothing runs
     // in between that could change the page.
     const DomSnapshot page = m_harvest.browser.document(ResultPageTextRequest());
+    if (!noteFailure()) return false;
     AddPage(m_harvest, page, HarvestFolder(m_ctx.state));
     const int bar = PaginationBar(page);
     if (bar < 0) return false;
@@ -78,6 +93,7 @@ bool AddAllPages::下一页() {
 
     m_pageLoading = true;
     m_harvest.browser.click(link);
+    if (!noteFailure()) return false;
     if (WaitSeconds(m_ctx.clock, m_ctx.pump, kFirstWaitSeconds, [this] { return m_addAllStop; }))
         return stopExit();
 
@@ -92,8 +108,7 @@ bool AddAllPages::下一页() {
     if (stopped) return stopExit();
 
     限速延时_提取信息();
-    readPage();
-    return true;
+    return readPage();
 }
 
 int AddAllPages::delaySeconds() const {

@@ -36,6 +36,8 @@ public:
     // True while no run is active and once a stop has been asked for.
     bool addAllStop() const { return m_addAllStop; }
     bool pageLoading() const { return m_pageLoading; }
+    // Whether the last run ended because the page stopped answering.
+    bool pageFailed() const { return m_pageFailed; }
 
     static constexpr double kFirstWaitSeconds = 1;
     static constexpr double kLoadWaitSeconds = 90;
@@ -47,7 +49,10 @@ signals:
     void columnsToFit();
 
 private:
-    void readPage();
+    // Reads the page on screen; false when the page did not answer.
+    bool readPage();
+    // Remembers a call into the page that went unanswered; false once one has.
+    bool noteFailure();
     bool stopExit();
     int delaySeconds() const;
 
@@ -56,6 +61,7 @@ private:
     bool m_running = false;
     bool m_addAllStop = true;
     bool m_pageLoading = false;
+    bool m_pageFailed = false;
 };
 
 } // namespace peldora

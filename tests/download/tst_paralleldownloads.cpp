@@ -97,9 +97,10 @@ private slots:
         QTest::newRow("reset")
             << Fixed(With(pdf, [](auto& r) { r.cutAfter = 4000; r.resetAtCut = true; r.bytesPerTick = 2000; }))
             << 10.0 << RowStatus::Failed << "*" << "*" << "pdf" << none << 1;
+        // A loop is given up and says so.
         QTest::newRow("redirect loop")
             << Handler([](const HttpRequest& q) { return HttpResponse::Redirect(q.target); }) << 10.0
-            << RowStatus::Failed << "" << "" << "pdf" << none << -1;
+            << RowStatus::Failed << "" << "拒绝跳转" << "pdf" << none << -1;
         QTest::newRow("10 GB announced")
             << Fixed(With(pdf, [](auto& r) { r.setHeader("Content-Length", "10737418240"); r.stallAfter = 1000; }))
             << 10.0 << RowStatus::Completed << "10737418240" << "大文件，跳过" << "pdf" << none << 1;

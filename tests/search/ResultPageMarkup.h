@@ -58,3 +58,28 @@ inline QByteArray GeneratedResultPage(int count, const QString& title = {}) {
 }
 
 } // namespace peldora::test
+
+namespace peldora::test {
+
+// A result page whose script nests `count` entries one inside the other's link block
+// (li > div.lft > ul > li ...), three elements deeper per entry: a page built to be too deep for
+// the browser's renderer.
+inline QByteArray NestedResultPage(int count) {
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+               "<div id=\"search-resultslist-wrap\"><ul id=\"top\"></ul></div><script>"
+               "let ul = document.getElementById('top');"
+               "for (let i = 0; i < %1; ++i) {"
+               "  const li = document.createElement('li');"
+               "  const t = document.createElement('div'); t.className = 'searchlist-title';"
+               "  t.textContent = 'Nested Article ' + i; li.appendChild(t);"
+               "  const lft = document.createElement('div'); lft.className = 'lft';"
+               "  const a = document.createElement('a'); a.href = '/article/n' + i + '/_pdf';"
+               "  a.textContent = 'Download PDF'; lft.appendChild(a); li.appendChild(lft);"
+               "  ul.appendChild(li); ul = document.createElement('ul'); lft.appendChild(ul);"
+               "}</script></body></html>")
+        .arg(count)
+        .toUtf8();
+}
+
+} // namespace peldora::test

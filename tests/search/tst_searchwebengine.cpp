@@ -21,6 +21,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+#include <csignal>
+#include "search/PageFailure.h"
 
 using namespace peldora;
 using namespace peldora::test;
@@ -92,6 +96,16 @@ struct Site {
         });
         server.route(QStringLiteral("/deep.html"),
                      [](const HttpRequest&) { return HttpResponse::Html(DeepPage(kDepth)); });
+        server.route(QStringLiteral("/nested-1000.html"),
+                     [](const HttpRequest&) { return HttpResponse::Html(NestedResultPage(1000)); });
+        server.route(QStringLiteral("/nested-1500.html"),
+                     [](const HttpRequest&) { return HttpResponse::Html(NestedResultPage(1500)); });
+        // A result page whose script, once asked, never gives the browser back.
+        server.route(QStringLiteral("/hangs.html"), [](const HttpRequest&) {
+            return HttpResponse::Html(GeneratedResultPage(3).replace(
+                "</body>", "<script>document.addEventListener('click', () => { for (;;) {} }, true);"
+                           "setTimeout(() => { for (;;) {} }, 1500);</script></body>"));
+        });
         server.start();
     }
     QString url(const QString& path) const { return server.url(path); }
@@ -174,6 +188,8 @@ private slots:
     void heavyPagesAreRead();
     void pageScriptsCannotStopTheWindow_data();
     void pageScriptsCannotStopTheWindow();
+    void pageThatStopsAnsweringEndsTheRead_data();
+    void pageThatStopsAnsweringEndsTheRead();
 
 private:
     std::unique_ptr<Site> m_site;
@@ -368,6 +384,81 @@ void SearchWebEngineTest::pageScriptsCannotStopTheWindow() {
     w.window->command(9)->click();
     QCOMPARE(w.rows(origin()),
              (QList<Row>{{QStringLiteral("Survives Its Scripts"), QStringLiteral("/article/h1/_pdf")}}));
+}
+
+void SearchWebEngineTest::pageThatStopsAnsweringEndsTheRead_data() {
+    QTest::addColumn<QString>("page");
+    // "read": as the page comes; "hang": once its script has taken the page; "kill": once its
+    // renderer has been ended from outside.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("1,000 nested entries: read") << QStringLiteral("/nested-1000.html") << "read" << false;
+    QTest::newRow("1,500 nested entries: the renderer ends")
+        << QStringLiteral("/nested-1500.html") << "read" << true;
+    QTest::newRow("script that never returns") << QStringLiteral("/hangs.html") << "hang" << true;
+    QTest::newRow("renderer killed") << QStringLiteral("/result-en-1.html") << "kill" << true;
+}
+
+// A page too deep for the renderer, one whose script never returns, and a renderer that dies:
+// "加入本页到列表" and "加入全部到列表" end within the limit with our message, the window is never
+// left working, and after the offered reload the page reads again.
+void SearchWebEngineTest::pageThatStopsAnsweringEndsTheRead() {
+    QFETCH(QString, page);
+    QFETCH(QString, how);
+    QFETCH(bool, fails);
+    Window w(m_site->url(page));
+    auto* web = dynamic_cast<WebEngineBrowser*>(&w.browser());
+    QVERIFY(web);
+    if (how == u"kill") {
+        QSignalSpy ended(web, &Browser::rendererEnded);
+        QVERIFY(::kill(pid_t(web->page()->renderProcessPid()), SIGKILL) == 0);
+        QVERIFY(ended.wait(10000));
+    } else if (how == u"hang") {
+        QTest::qWait(2000); // its script has taken the page
+    }
+
+    const QStringList failed{kPageNotReadMessage};
+    for (int command : {9, 4}) {
+        w.tc.dialogs.messages.clear();
+        w.tc.dialogs.messageAnswers = {MessageAnswer::No};
+        QElapsedTimer clock;
+        clock.start();
+        w.window->command(command)->click();
+        const qint64 ms = clock.elapsed();
+        QVERIFY(!w.window->addAllRunning());
+        QCOMPARE(w.window->command(4)->text(), QStringLiteral("加入全部到列表"));
+        if (!fails) {
+            // The renderer copes: the page is read, and in good time.
+            QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+            QVERIFY(w.tc.dialogs.messages.isEmpty());
+            QVERIFY(!w.browser().lastCallFailed());
+            continue;
+        }
+        QVERIFY2(ms < (Browser::kCallLimitSeconds + 1) * 1000, qPrintable(QString::number(ms)));
+        QCOMPARE(w.tc.dialogs.messageTexts(),
+                 QStringList{command == 9 ? kPageNotReadMessage : kAddAllStoppedMessage});
+        QCOMPARE(w.tc.dialogs.messages.first().buttons, MessageButtons::YesNo);
+        QVERIFY(w.browser().lastCallFailed());
+    }
+    if (!fails) return;
+
+    // "Yes" reloads the page; a page that answers is read again.
+    if (how != u"kill") m_site->server.route(page, [](const HttpRequest&) {
+        return HttpResponse::Html(GeneratedResultPage(2));
+    });
+    w.tc.dialogs.messages.clear();
+    w.tc.dialogs.messageAnswers = {MessageAnswer::Yes};
+    QSignalSpy loaded(&w.browser(), &Browser::documentComplete);
+    w.window->command(9)->click();
+    QVERIFY(loaded.wait(20000));
+    w.tc.dialogs.messages.clear();
+    const int before = w.list().size();
+    w.window->command(9)->click();
+    QVERIFY(w.tc.dialogs.messages.isEmpty());
+    QVERIFY(!w.browser().lastCallFailed());
+    QVERIFY(w.list().size() > before);
+    // The window closes as always.
+    QVERIFY(w.window->close());
 }
 
 PELDORA_UI_TEST_MAIN(SearchWebEngineTest)

@@ -35,24 +35,40 @@ const char* const kSnapshot = R"JS(
   const list = Array.prototype.slice.call(doc.getElementsByTagName('*'));
   window.peldoraKept = { doc: doc, list: list };
   const index = new Map();
+  const depth = new Int32Array(list.length);
   const rows = new Array(list.length);
   const str = (v) => (typeof v === 'string' ? v : '');
+  const wanted = (tag, cls) => {
+    if (tags.has(tag)) return true;
+    if (cls === '') return false;
+    if (classes.has(cls.toLowerCase())) return true;
+    for (const token of cls.toLowerCase().split(/\s+/))
+      if (token !== '' && classes.has(token)) return true;
+    return false;
+  };
+  // Rendered text is read in one pass after the structure is known, so the page is laid out
+  // once; elements nested deeper than the limit give no text (their layout is what makes a
+  // hostile page slow or fatal for the renderer).
+  const textAt = [];
   for (let i = 0; i < list.length; ++i) {
     const el = list[i];
     index.set(el, i);
     const tag = el.localName || el.tagName.toLowerCase();
     const cls = str(el.getAttribute('class'));
-    let text = '';
-    if (tags.has(tag) || (cls !== '' && classes.has(cls.toLowerCase())))
-      text = str(el.innerText !== undefined ? el.innerText : el.textContent);
+    const parent = el.parentElement ? index.get(el.parentElement) : undefined;
+    depth[i] = parent === undefined ? 0 : depth[parent] + 1;
+    if (depth[i] <= request.maxDepth && wanted(tag, cls)) textAt.push(i);
     const form = el instanceof HTMLInputElement || el instanceof HTMLSelectElement ||
                  el instanceof HTMLTextAreaElement || el instanceof HTMLButtonElement;
-    const parent = el.parentElement ? index.get(el.parentElement) : undefined;
-    rows[i] = [tag, str(el.id), cls, text, str(el.href),
+    rows[i] = [tag, str(el.id), cls, '', str(el.href),
                form ? str(el.name) : str(el.getAttribute('name')),
                form ? str(el.type) : str(el.getAttribute('type')),
                form || el instanceof HTMLOptionElement ? str(el.value) : '',
                parent === undefined ? -1 : parent, str(el.getAttribute('title'))];
+  }
+  for (const i of textAt) {
+    const el = list[i];
+    rows[i][3] = str(el.innerText !== undefined ? el.innerText : el.textContent);
   }
   return JSON.stringify({ url: url, html: true, elements: rows });
 })
@@ -76,7 +92,8 @@ QJsonArray Sorted(const QSet<QString>& set) {
 
 QString DomSnapshotScript(const DomTextRequest& text) {
     const QJsonObject request{{QStringLiteral("tags"), Sorted(text.tags)},
-                              {QStringLiteral("classes"), Sorted(text.classes)}};
+                              {QStringLiteral("classes"), Sorted(text.classes)},
+                              {QStringLiteral("maxDepth"), DomTextRequest::kMaxTextDepth}};
     return QString::fromUtf8(kSnapshot).trimmed() + QLatin1Char('(') +
            QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)) +
            QLatin1Char(')');

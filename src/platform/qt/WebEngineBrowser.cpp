@@ -4,6 +4,10 @@
 #include "platform/qt/WebProfile.h"
 
 #include <QEventLoop>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -70,6 +74,7 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : Browser(parent) {
     // next one ends while the page already names the next address.
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            m_rendererGone = false;
             m_loadingUrl = info.url();
             m_navigationPending = m_queuedUrl.isValid();
             emit loadStarted();
@@ -83,6 +88,13 @@ WebEngineBrowser::WebEngineBrowser(QObject* parent) : Browser(parent) {
         m_navigationPending = false;
         emit documentComplete(info.url().toString());
     });
+    // A renderer that ends (a page too deep for it, a crash, the system out of memory) leaves
+    // no document to ask: every wait on it ends at once, and the next load starts a new one.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                m_rendererGone = true;
+                emit rendererEnded();
+            });
     connect(m_page, &QWebEnginePage::linkHovered, this, &Browser::statusTextChanged);
     connect(m_page, &QWebEnginePage::titleChanged, this, &Browser::titleChanged);
 }
@@ -127,7 +139,25 @@ bool WebEngineBrowser::goForward() {
 }
 
 void WebEngineBrowser::refresh() {
-    if (m_page) m_page->triggerAction(QWebEnginePage::Reload);
+    if (!m_page) return;
+    // A renderer caught in a script that never returns does not let the page go; as browsers do
+    // for a page that no longer answers, its process is ended so the reload gets a fresh one.
+    if (m_lastCallFailed && !m_rendererGone) endHungRenderer();
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebEngineBrowser::endHungRenderer() {
+#ifdef Q_OS_UNIX
+    const qint64 pid = m_page->renderProcessPid();
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0) return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &Browser::rendererEnded, &loop, &QEventLoop::quit);
+    timer.start(2000);
+    if (!m_rendererGone) loop.exec();
+#endif
 }
 
 void WebEngineBrowser::stop() {
@@ -162,8 +192,13 @@ void WebEngineBrowser::onNewWindow(const QUrl& address) {
 }
 
 QVariant WebEngineBrowser::runScript(const QString& script, int timeoutMs) {
+    m_lastCallFailed = false;
     // A page that has never loaded anything has no document to ask.
     if (!m_page || m_page->url().isEmpty()) return {};
+    if (m_rendererGone) {
+        m_lastCallFailed = true;
+        return {};
+    }
     struct Answer {
         QVariant value;
         bool done = false;
@@ -182,12 +217,14 @@ QVariant WebEngineBrowser::runScript(const QString& script, int timeoutMs) {
         QTimer timer;
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        // A page destroyed while we wait answers never.
+        // A page destroyed, or a renderer that ends, while we wait answers never.
         connect(m_page, &QObject::destroyed, &loop, &QEventLoop::quit);
+        connect(this, &Browser::rendererEnded, &loop, &QEventLoop::quit);
         timer.start(timeoutMs);
         loop.exec();
     }
     answer->loop = nullptr;
+    if (!answer->done) m_lastCallFailed = true;
     return answer->done ? answer->value : QVariant();
 }
 

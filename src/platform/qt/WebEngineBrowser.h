@@ -44,22 +44,29 @@ public:
     bool setValue(int elementIndex, const QString& value) override;
     QString outerHtml() override;
 
-    // How long a read of the page may take before it is given up (a hung page answers never).
+    // How long a call into the page may take before it is given up (a hung page answers
+    // never); kCallLimitSeconds unless a test shortens it.
     void setScriptTimeout(int milliseconds) { m_scriptTimeoutMs = milliseconds; }
     int scriptTimeout() const { return m_scriptTimeoutMs; }
+    // Whether the page's renderer has ended since the page last loaded.
+    bool rendererGone() const { return m_rendererGone; }
 
 private:
     // Runs a script in the program's own script world and waits for its result; an invalid
-    // value on timeout or when there is no page.
+    // value on timeout, when the renderer has ended or when there is no page. A timeout or an
+    // ended renderer marks the call failed.
     QVariant runScript(const QString& script, int timeoutMs);
     void onNewWindow(const QUrl& address);
+    // Ends the page's renderer process (one that no longer answers) and waits for its end.
+    void endHungRenderer();
 
     QPointer<QWebEngineView> m_view;
     QPointer<BrowserPage> m_page;
     bool m_navigationPending = false;
     QUrl m_loadingUrl; // the load in progress, as its start was reported
     QUrl m_queuedUrl;  // a navigation waiting for the blank page to finish
-    int m_scriptTimeoutMs = 10000;
+    int m_scriptTimeoutMs = int(kCallLimitSeconds * 1000);
+    bool m_rendererGone = false;
 };
 
 } // namespace peldora

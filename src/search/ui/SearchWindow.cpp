@@ -10,6 +10,7 @@
 #include "common/ui/Controls.h"
 #include "common/ui/WindowHelpers.h"
 #include "platform/Browser.h"
+#include "search/PageFailure.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -476,6 +477,10 @@ void SearchWindow::addThisPage() {
     if (!self) return;
     --m_reading;
     AutoSizeColumns(m_listView, -2);
+    if (m_browser->lastCallFailed()) {
+        OfferReload(*m_browser, m_ctx.dialogs, kPageNotReadMessage);
+        if (!self) return;
+    }
     closeIfPending();
 }
 
@@ -532,6 +537,10 @@ void SearchWindow::savePageSource() {
     if (path.isEmpty() || m_browser->currentUrl().isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".htm");
     QString source = m_browser->outerHtml();
+    if (m_browser->lastCallFailed()) {
+        OfferReload(*m_browser, m_ctx.dialogs, kPageNotReadMessage);
+        return;
+    }
     // A document always has markup: no text means the page did not answer, and saving would
     // put an empty file where the user asked for the page.
     if (source.isEmpty()) return;

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+class QNetworkReply;
+
+namespace peldora {
+
+// The row's word when a server's answer cannot be trusted (its framing is ambiguous) or leads
+// somewhere no download may go.
+inline const QString kBadResponseText = QStringLiteral("响应无效");
+inline const QString kRefusedRedirectText = QStringLiteral("拒绝跳转");
+
+// Why a response's framing cannot be trusted, or the empty text: a Content-Length that is not
+// one plain number (negative, text, or two different values the network layer joined), or a
+// Content-Length together with a Transfer-Encoding (a sign of response splitting).
+QString FramingFault(const QNetworkReply& reply);
+
+// Whether a reply ended on a redirect that was refused or not followed: to a scheme other than
+// http and https (file:, ftp:, data:, javascript:), from https down to http, or too many.
+bool EndedOnRefusedRedirect(const QNetworkReply& reply);
+
+} // namespace peldora
