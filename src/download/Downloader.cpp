@@ -133,8 +133,7 @@ void Downloader::onReadyRead() {
         received += piece.size();
     }
     if (received == m_lastReceived) return;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 total = length.isValid() ? length.toLongLong() : -1;
+    const qint64 total = AnswerLength(*m_reply);
     m_lastTotal = total;
     m_lastReceived = received;
     emit DownloadProgress(received, total, m_savePath);

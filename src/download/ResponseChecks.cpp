@@ -7,12 +7,27 @@ namespace peldora {
 
 QString FramingFault(const QNetworkReply& reply) {
     if (!reply.hasRawHeader("Content-Length")) return {};
-    const QByteArray length = reply.rawHeader("Content-Length").trimmed();
-    if (length.isEmpty() ||
-        !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return kBadResponseText;
-    if (reply.hasRawHeader("Transfer-Encoding")) return kBadResponseText;
+    QList<QByteArray> lengths = reply.rawHeader("Content-Length").split(',');
+    // After a redirect it followed, the network layer may keep the redirect's own headers and
+    // join the final answer's to them; only the last value is the final answer's then.
+    const bool redirected = reply.url() != reply.request().url();
+    if (redirected) lengths = {lengths.last()};
+    for (QByteArray& length : lengths) {
+        length = length.trimmed();
+        if (length.isEmpty() || length != lengths.first().trimmed() ||
+            !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return kBadResponseText;
+    }
+    if (!redirected && reply.hasRawHeader("Transfer-Encoding")) return kBadResponseText;
     return {};
+}
+
+qint64 AnswerLength(const QNetworkReply& reply) {
+    const QByteArray length = reply.rawHeader("Content-Length").split(',').last().trimmed();
+    if (length.isEmpty() || length.size() > 18 ||
+        !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return length.toLongLong();
 }
 
 bool EndedOnRefusedRedirect(const QNetworkReply& reply) {
