@@ -5,6 +5,7 @@
 //   method1/curl and method2/curl throughput ratios (taken run by run),
 //   peak memory growth of method 1 for a 200 MB file and of method 2 for a 50 MB file,
 //   the time for 60 files of 1 MB with 6 threads and no pause (one scheduler tick a second).
+#include "Figure.h"
 #include "app/AppContext.h"
 #include "download/DownloadList.h"
 #include "download/DownloadNetwork.h"
@@ -231,6 +232,12 @@ int main(int argc, char** argv) {
         show("50 MB method 2", m2, " s");
         show("method1/curl throughput", r1, "");
         show("method2/curl throughput", r2, "");
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        PrintFigure("method1/curl throughput, median", median(r1), "x", ">=", 0.9);
+        PrintFigure("method2/curl throughput, median", median(r2), "x", ">=", 0.9);
         std::printf("method1 peak memory growth: %.1f MB for a 200 MB file\n", m1Memory);
         std::printf("method2 peak memory growth: %.1f MB for a 50 MB file\n", m2Memory);
     }
