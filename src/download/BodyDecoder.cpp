@@ -53,6 +53,8 @@ BodyDecoder::Fed BodyDecoder::feed(const QByteArray& piece, const Sink& sink) {
         if (produced > 0 && !sink(buffer, produced)) return Fed::Stopped;
         if (rc == Z_STREAM_END) {
             m_z->ended = true;
+            // Bytes after the end of the compressed body are not body: however the pieces fall.
+            if (s.avail_in > 0) return Fed::Invalid;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
             m_z->failed = true;
             return Fed::Invalid;
