@@ -9,6 +9,7 @@ struct BodyDecoder::Z {
     z_stream stream{};
     bool ended = false;
     bool failed = false;
+    bool initialised = false;
 };
 
 BodyDecoder::BodyDecoder(const QByteArray& contentEncoding) {
@@ -21,11 +22,13 @@ BodyDecoder::BodyDecoder(const QByteArray& contentEncoding) {
     else
         return;
     m_z = std::make_unique<Z>();
-    if (inflateInit2(&m_z->stream, windowBits) != Z_OK) m_z->failed = true;
+    m_z->initialised = inflateInit2(&m_z->stream, windowBits) == Z_OK;
+    m_z->failed = !m_z->initialised;
 }
 
 BodyDecoder::~BodyDecoder() {
-    if (m_z && !m_z->failed) inflateEnd(&m_z->stream);
+    // A stream that failed on bad data still holds zlib's state.
+    if (m_z && m_z->initialised) inflateEnd(&m_z->stream);
 }
 
 BodyDecoder::Fed BodyDecoder::feed(const QByteArray& piece, const Sink& sink) {
@@ -53,6 +56,8 @@ BodyDecoder::Fed BodyDecoder::feed(const QByteArray& piece, const Sink& sink) {
         if (produced > 0 && !sink(buffer, produced)) return Fed::Stopped;
         if (rc == Z_STREAM_END) {
             m_z->ended = true;
+            // Bytes after the end of the compressed body are not body: however the pieces fall.
+            if (s.avail_in > 0) return Fed::Invalid;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
             m_z->failed = true;
             return Fed::Invalid;
