@@ -12,11 +12,11 @@
 #include "download/TransferTexts.h"
 #include "handover/RowName.h"
 #include "FileBytes.h"
+#include "support/GzipBytes.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QtTest>
-#include <zlib.h>
 
 using namespace peldora;
 using namespace peldora::test;
@@ -27,45 +27,6 @@ Q_DECLARE_METATYPE(RowStatus)
 namespace {
 
 const QByteArray kPdf = PdfBody(5000);
-
-// The gzip form of `count` zero bytes, made a megabyte at a time (1 GiB gives about 1 MB).
-QByteArray GzipOfZeros(qint64 count) {
-    z_stream s{};
-    deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray out;
-    char buffer[65536];
-    for (qint64 left = count; left >= 0;) {
-        const qint64 n = std::min<qint64>(left, zeros.size());
-        left -= n;
-        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-        s.avail_in = uInt(n);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            s.next_out = reinterpret_cast<Bytef*>(buffer);
-            s.avail_out = sizeof buffer;
-            deflate(&s, flush);
-            out.append(buffer, qsizetype(sizeof buffer - s.avail_out));
-        } while (s.avail_out == 0);
-        if (flush == Z_FINISH) break;
-    }
-    deflateEnd(&s);
-    return out;
-}
-
-QByteArray Gzip(const QByteArray& data) {
-    z_stream s{};
-    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&s, uLong(data.size()))) + 32, '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    s.avail_in = uInt(data.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = uInt(out.size());
-    deflate(&s, Z_FINISH);
-    out.truncate(qsizetype(s.total_out));
-    deflateEnd(&s);
-    return out;
-}
 
 HttpResponse Gzipped(const QByteArray& gz, const QByteArray& type = "application/pdf") {
     HttpResponse r = HttpResponse::Data(gz, type);
@@ -204,8 +165,8 @@ private slots:
         QTest::addColumn<RowStatus>("status");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QStringList>("files");
-        static const QByteArray bomb = GzipOfZeros(qint64(1) << 30);
-        static const QByteArray smallZeros = GzipOfZeros(100'000);
+        static const QByteArray bomb = GzipBytes({}, qint64(1) << 30);
+        static const QByteArray smallZeros = GzipBytes({}, 100'000);
         const QStringList none;
         const QStringList paper{QStringLiteral("dl/paper.pdf")};
         for (int method : {1, 2}) {
@@ -220,7 +181,7 @@ private slots:
             QTest::addRow("method %d: zeros that fit are no PDF", method)
                 << method << Fixed(Gzipped(smallZeros)) << RowStatus::Failed << kNotItsTypeText << none;
             QTest::addRow("method %d: a compressed PDF arrives", method)
-                << method << Fixed(Gzipped(Gzip(kPdf)))
+                << method << Fixed(Gzipped(GzipBytes(kPdf)))
                 << RowStatus::Completed << "100%" << paper;
         }
     }

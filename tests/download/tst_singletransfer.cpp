@@ -1,6 +1,7 @@
 #include "download/MimeTypeToExt.h"
 #include "download/SingleTransfer.h"
 #include "download/TransferRig.h"
+#include "support/GzipBytes.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,7 +9,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
-#include <zlib.h>
 
 using namespace peldora;
 using namespace peldora::test;
@@ -22,20 +22,6 @@ const QByteArray kPdf = PdfBody(6000);
 const QByteArray kPage =
     "<!DOCTYPE html>\n<html><head><title>Server error</title></head><body>oops</body></html>\n";
 const QByteArray kPlain = "some bytes no type check knows";
-
-QByteArray Gzip(const QByteArray& data) {
-    z_stream s{};
-    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&s, uLong(data.size()))) + 32, '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    s.avail_in = uInt(data.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = uInt(out.size());
-    deflate(&s, Z_FINISH);
-    out.truncate(qsizetype(s.total_out));
-    deflateEnd(&s);
-    return out;
-}
 
 } // namespace
 
@@ -279,11 +265,11 @@ private slots:
             << Fixed(HttpResponse::Data(kPlain, "text/html; charset=utf-8")) << 10.0 << Completed
             << "30" << "30" << "100%" << QStringList{QStringLiteral("paper.html")} << kPlain;
         QTest::newRow("gzip although identity was asked")
-            << Fixed(With(HttpResponse::Data(Gzip(kPdf), "application/pdf"), [](auto& r) {
+            << Fixed(With(HttpResponse::Data(GzipBytes(kPdf), "application/pdf"), [](auto& r) {
                    r.setHeader("Content-Encoding", "gzip");
                }))
-            << 10.0 << Completed << QString::number(Gzip(kPdf).size())
-            << QString::number(Gzip(kPdf).size()) << "100%" << pdfFile << kPdf;
+            << 10.0 << Completed << QString::number(GzipBytes(kPdf).size())
+            << QString::number(GzipBytes(kPdf).size()) << "100%" << pdfFile << kPdf;
         QTest::newRow("10 GB declared")
             << Fixed(With(pdf, [](auto& r) { r.setHeader("Content-Length", "10737418240"); r.stallAfter = 0; }))
             << 10.0 << Completed << "" << "" << "大文件，跳过" << none << QByteArray();

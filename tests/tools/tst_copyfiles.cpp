@@ -2,6 +2,7 @@
 // stop in the middle, copies written aside, moves that never lose a source, the folder history.
 #include "app/SaveLocation.h"
 #include "app/SettingsStore.h"
+#include "support/GzipBytes.h"
 #include "support/TestContext.h"
 #include "tools/CopyFiles.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
-#include <zlib.h>
 
 using namespace peldora;
 using namespace peldora::test;
@@ -31,30 +31,6 @@ QByteArray ReadBytes(const QString& path) {
 
 QStringList Files(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-// A gzip stream of `zeros` zero bytes followed by `text`, made without holding the zeros.
-QByteArray Gzip(qint64 zeros, const QByteArray& text = {}) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out;
-    const QByteArray block(1 << 20, '\0');
-    char buffer[1 << 16];
-    const auto pump = [&](const QByteArray& in, int flush) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-        z.avail_in = uInt(in.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            deflate(&z, flush);
-            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-        } while (z.avail_out == 0);
-    };
-    for (qint64 left = zeros; left > 0; left -= block.size())
-        pump(left >= block.size() ? block : block.left(left), Z_NO_FLUSH);
-    pump(text, Z_FINISH);
-    deflateEnd(&z);
-    return out;
 }
 
 // The most memory the process has held so far, in bytes (0 where the system does not say).
@@ -370,14 +346,14 @@ void CopyFilesTest::linksInTheDestination() {
 void CopyFilesTest::encodedCacheBodyInPieces() {
     Rig r;
     const QByteArray text = QByteArray("an ordinary page ").repeated(200'000);
-    WriteBytes(r.src + QStringLiteral("entry_0"), "HEAD" + Gzip(0, text));
+    WriteBytes(r.src + QStringLiteral("entry_0"), "HEAD" + GzipBytes(text));
     CopySource page = CopySource::File(r.src + QStringLiteral("entry_0"));
     page.name = QStringLiteral("page.htm");
     page.offset = 4;
     page.contentEncoding = "gzip";
     QCOMPARE(CopySourceLength(page), text.size());
 
-    const QByteArray bomb = Gzip(kMaxCopiedBodyBytes + (1 << 20));
+    const QByteArray bomb = GzipBytes({}, kMaxCopiedBodyBytes + (1 << 20));
     QVERIFY(bomb.size() < 1 << 20);
     WriteBytes(r.src + QStringLiteral("bomb_0"), bomb);
     CopySource huge = CopySource::File(r.src + QStringLiteral("bomb_0"));
