@@ -138,7 +138,7 @@ bool BenchExports(TestContext& tc) {
         for (int run = 0; run < kExportRuns; ++run) {
             QElapsedTimer t;
             t.start();
-            const QString text = format == RecordFormat::Ris ? RisText(entries) : BibTeXText(entries);
+            const QByteArray text = format == RecordFormat::Ris ? RisText(entries) : BibTeXText(entries);
             linesOnly.push_back(Ms(t));
         }
         const Stats l = Summarise(linesOnly);

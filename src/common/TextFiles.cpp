@@ -37,8 +37,8 @@ TextWriteResult WriteTextLines(const QString& path, const QStringList& lines) {
     return WriteBytes(path, bytes);
 }
 
-TextWriteResult WriteText(const QString& path, const QString& text) {
-    return WriteBytes(path, text.toUtf8());
+TextWriteResult WriteText(const QString& path, const QByteArray& utf8) {
+    return WriteBytes(path, utf8);
 }
 
 } // namespace peldora

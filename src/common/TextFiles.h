@@ -16,7 +16,7 @@ struct TextWriteResult {
 // only when everything was written, so a failed write leaves an earlier file of that name as
 // it was.
 TextWriteResult WriteTextLines(const QString& path, const QStringList& lines);
-// The same for a text whose lines already end in CR LF.
-TextWriteResult WriteText(const QString& path, const QString& text);
+// The same for a UTF-8 text whose lines already end in CR LF.
+TextWriteResult WriteText(const QString& path, const QByteArray& utf8);
 
 } // namespace peldora

@@ -1,5 +1,7 @@
 #include "record/ArticleRecord.h"
 
+#include <QVarLengthArray>
+
 namespace peldora {
 
 namespace {
@@ -14,7 +16,7 @@ bool IsKanaOrHan(QChar c) {
            c.isSurrogate();                 // Han beyond the basic plane
 }
 
-bool AllJapanese(const QString& word) {
+bool AllJapanese(QStringView word) {
     if (word.isEmpty()) return false;
     for (const QChar c : word)
         if (!IsKanaOrHan(c)) return false;
@@ -29,7 +31,7 @@ bool IsLatinLetter(QChar c) {
 }
 
 // A word in capitals of two letters or more: "OKI", "DE", "O'NEIL", "SMITH-JONES".
-bool IsCapitalWord(const QString& word) {
+bool IsCapitalWord(QStringView word) {
     int letters = 0;
     for (const QChar c : word) {
         if (IsLatinLetter(c)) {
@@ -44,7 +46,7 @@ bool IsCapitalWord(const QString& word) {
 
 // A given-name word: a capital, then Latin letters with at least one small letter ("Taikan",
 // "Jean-Paul"), or initials ("T.", "J.-P."). A word in small letters ("of") is not a name.
-bool IsGivenWord(const QString& word) {
+bool IsGivenWord(QStringView word) {
     if (word.isEmpty() || !IsLatinLetter(word.front()) || !word.front().isUpper()) return false;
     bool small = false;
     int run = 0; // capitals in a row, for initials
@@ -93,28 +95,37 @@ ArticleRecord MergedRecord(const ArticleRecord& base, const ArticleRecord& page)
 }
 
 PersonName SplitPersonName(const QString& name) {
-    const QString whole = name.trimmed();
-    PersonName literal{{}, {}, whole};
+    const QStringView whole = QStringView(name).trimmed();
+    const auto literal = [&] { return PersonName{{}, {}, whole.toString()}; };
     // Words split at single spaces, half or full width.
-    QStringList words;
+    QVarLengthArray<QStringView, 8> words;
     qsizetype from = 0;
     for (qsizetype i = 0; i <= whole.size(); ++i) {
         if (i < whole.size() && whole[i] != u' ' && whole[i] != u'\u3000') continue;
-        if (i == from) return literal; // two spaces in a row: not a form we know
-        words << whole.mid(from, i - from);
+        if (i == from) return literal(); // two spaces in a row: not a form we know
+        words.append(whole.sliced(from, i - from));
         from = i + 1;
     }
-    if (words.size() < 2) return literal;
+    if (words.size() < 2) return literal();
 
     if (words.size() == 2 && AllJapanese(words[0]) && AllJapanese(words[1]))
-        return PersonName{words[0], words[1], {}};
+        return PersonName{words[0].toString(), words[1].toString(), {}};
 
-    int familyFrom = int(words.size());
+    qsizetype familyFrom = words.size();
     while (familyFrom > 0 && IsCapitalWord(words[familyFrom - 1])) --familyFrom;
-    if (familyFrom == words.size() || familyFrom == 0) return literal;
-    for (int i = 0; i < familyFrom; ++i)
-        if (!IsGivenWord(words[i])) return literal;
-    return PersonName{words.mid(familyFrom).join(u' '), words.mid(0, familyFrom).join(u' '), {}};
+    if (familyFrom == words.size() || familyFrom == 0) return literal();
+    for (qsizetype i = 0; i < familyFrom; ++i)
+        if (!IsGivenWord(words[i])) return literal();
+    const auto joined = [&](qsizetype first, qsizetype end) {
+        QString out;
+        out.reserve(whole.size());
+        for (qsizetype i = first; i < end; ++i) {
+            if (i > first) out += u' ';
+            out += words[i];
+        }
+        return out;
+    };
+    return PersonName{joined(familyFrom, words.size()), joined(0, familyFrom), {}};
 }
 
 QString PageRange(const ArticleRecord& record, const QString& dash) {

@@ -2,99 +2,162 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace peldora {
 
 namespace {
 
-bool IsBlank(char16_t u) {
+constexpr bool IsBlank(char16_t u) {
     return u <= 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// Appends a value as one line: line breaks, tabs and other control characters become single
-// spaces (written as `space`) and the ends are trimmed. A character for which `replace` gives a
-// text is written as that text; runs of other characters are copied whole, so a clean value
-// costs one copy and no allocation of its own.
-template <typename Replace>
-void AppendOneLine(QString& out, QStringView text, Replace replace, QLatin1StringView space = QLatin1StringView(" ")) {
-    const bool plainSpace = space == QLatin1StringView(" ");
+// How a value is written: for each ASCII character, the text that replaces it (null: the
+// character itself), and the text that stands for a run of blanks inside the value.
+struct ValueStyle {
+    std::array<QLatin1StringView, 0x80> replace{};
+    QLatin1StringView space{" "};
+    std::array<bool, 0x80> stops{}; // blanks and replaced characters: where a plain run ends
+};
+
+// The export's text, built as UTF-8 from the start. The buffer is sized ahead and filled through
+// a cursor, so an append is a copy and a bounds check.
+class Utf8Out {
+public:
+    explicit Utf8Out(qsizetype expected) { bytes_.resize(std::max<qsizetype>(expected, 64)); }
+    Utf8Out& operator+=(QLatin1StringView s) {
+        if (s.isEmpty()) return *this;
+        std::memcpy(room(s.size()), s.data(), s.size());
+        used_ += s.size();
+        return *this;
+    }
+    Utf8Out& operator+=(QStringView s) {
+        if (s.isEmpty()) return *this;
+        used_ = encoder_.appendToBuffer(room(encoder_.requiredSpace(s.size())), s) - bytes_.constData();
+        return *this;
+    }
+    // Appends a value as one line: line breaks, tabs and other control characters become single
+    // spaces and the ends are trimmed; characters the style replaces are written as their
+    // replacement.
+    void appendOneLine(QStringView text, const ValueStyle& style);
+    qsizetype size() const { return used_; }
+    void truncate(qsizetype n) { used_ = std::min(used_, n); }
+    QByteArray take() {
+        bytes_.resize(used_);
+        return std::move(bytes_);
+    }
+
+private:
+    // Where the next `n` bytes go; grows the buffer when they would not fit.
+    char* room(qsizetype n) {
+        if (bytes_.size() - used_ < n) bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+        return bytes_.data() + used_;
+    }
+
+    QByteArray bytes_;
+    qsizetype used_ = 0;
+    // Stateless: a lone surrogate at the end of a run is settled there, not carried into the
+    // next run past the fixed text written between them.
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+void Utf8Out::appendOneLine(QStringView text, const ValueStyle& style) {
+    const char16_t* const p = text.utf16();
     const qsizetype n = text.size();
-    qsizetype run = 0;  // first character not yet copied
+    const bool plainSpace = style.space == QLatin1StringView(" ");
+    const auto plainAscii = [&style](char16_t u) { return u < 0x80 && !style.stops[u]; };
     bool pending = false; // blanks since the last character written, with text before them
     bool any = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = p[i];
         if (IsBlank(u)) {
-            // A lone space between two characters stays in the run.
-            if (plainSpace && u == u' ' && i > 0 && i + 1 < n && !IsBlank(text[i - 1].unicode()) &&
-                !IsBlank(text[i + 1].unicode()))
-                continue;
-            out += text.mid(run, i - run);
-            run = i + 1;
             pending = any;
+            ++i;
             continue;
         }
         if (pending) {
-            out += space;
+            *this += style.space;
             pending = false;
         }
         any = true;
-        const QLatin1StringView with = replace(u);
-        if (with.isNull()) continue;
-        out += text.mid(run, i - run);
-        out += with;
-        run = i + 1;
+        qsizetype end = i + 1;
+        if (plainAscii(u)) {
+            // A run of plain ASCII, lone spaces between words included, narrowed as it is copied.
+            while (end < n && (plainAscii(p[end]) ||
+                               (plainSpace && p[end] == u' ' && end + 1 < n && plainAscii(p[end + 1]))))
+                ++end;
+            char* to = room(end - i);
+            for (qsizetype k = i; k < end; ++k) *to++ = char(p[k]);
+            used_ += end - i;
+        } else if (u < 0x80) {
+            *this += style.replace[u];
+        } else {
+            while (end < n && p[end] >= 0x80 && !IsBlank(p[end])) ++end;
+            *this += text.sliced(i, end - i);
+        }
+        i = end;
     }
-    out += text.mid(run);
 }
 
-constexpr auto Plain = [](char16_t) { return QLatin1StringView(); };
+constexpr ValueStyle StyleOf(std::initializer_list<std::pair<char, QLatin1StringView>> pairs,
+                             QLatin1StringView space = QLatin1StringView(" ")) {
+    ValueStyle style;
+    for (const auto& [c, with] : pairs) {
+        style.replace[std::size_t(c)] = with;
+        style.stops[std::size_t(c)] = true;
+    }
+    for (char16_t u = 0; u < 0x80; ++u)
+        if (IsBlank(u)) style.stops[u] = true;
+    style.space = space;
+    return style;
+}
+
+constexpr ValueStyle kPlain = StyleOf({});
 
 // TeX's special characters as escapes or text commands, so braces always balance.
-constexpr auto TeXReplacement = [](char16_t u) -> QLatin1StringView {
-    switch (u) {
-    case u'\\': return QLatin1StringView("\\textbackslash{}");
-    case u'{': return QLatin1StringView("\\textbraceleft{}");
-    case u'}': return QLatin1StringView("\\textbraceright{}");
-    case u'~': return QLatin1StringView("\\textasciitilde{}");
-    case u'^': return QLatin1StringView("\\textasciicircum{}");
-    case u'%': return QLatin1StringView("\\%");
-    case u'&': return QLatin1StringView("\\&");
-    case u'#': return QLatin1StringView("\\#");
-    case u'_': return QLatin1StringView("\\_");
-    case u'$': return QLatin1StringView("\\$");
-    default: return {};
-    }
-};
+constexpr ValueStyle kTeX = StyleOf({
+    {'\\', QLatin1StringView("\\textbackslash{}")},
+    {'{', QLatin1StringView("\\textbraceleft{}")},
+    {'}', QLatin1StringView("\\textbraceright{}")},
+    {'~', QLatin1StringView("\\textasciitilde{}")},
+    {'^', QLatin1StringView("\\textasciicircum{}")},
+    {'%', QLatin1StringView("\\%")},
+    {'&', QLatin1StringView("\\&")},
+    {'#', QLatin1StringView("\\#")},
+    {'_', QLatin1StringView("\\_")},
+    {'$', QLatin1StringView("\\$")},
+});
 
 // Addresses and DOIs are read verbatim by most BibTeX readers: only the characters that would
 // break the braces or the line are percent-encoded.
-constexpr auto VerbatimReplacement = [](char16_t u) -> QLatin1StringView {
-    switch (u) {
-    case u'{': return QLatin1StringView("%7B");
-    case u'}': return QLatin1StringView("%7D");
-    case u'\\': return QLatin1StringView("%5C");
-    default: return {};
-    }
-};
+constexpr ValueStyle kVerbatim = StyleOf({
+    {'{', QLatin1StringView("%7B")},
+    {'}', QLatin1StringView("%7D")},
+    {'\\', QLatin1StringView("%5C")},
+}, QLatin1StringView("%20"));
 
 // In the file field "\\", ":" and ";" are escaped by a backslash.
-constexpr auto FileFieldReplacement = [](char16_t u) -> QLatin1StringView {
-    switch (u) {
-    case u'\\': return QLatin1StringView("\\\\");
-    case u':': return QLatin1StringView("\\:");
-    case u';': return QLatin1StringView("\\;");
-    default: return {};
-    }
-};
-
-void AppendTeX(QString& out, QStringView text) { AppendOneLine(out, text, TeXReplacement); }
+constexpr ValueStyle kFileField = StyleOf({
+    {'\\', QLatin1StringView("\\\\")},
+    {':', QLatin1StringView("\\:")},
+    {';', QLatin1StringView("\\;")},
+});
 
 // Line breaks, tabs and other control characters as single spaces; ends trimmed.
-QString OneLine(QStringView text) {
-    QString out;
-    AppendOneLine(out, text, Plain);
-    return out;
+QString OneLine(const QString& text) {
+    // Most values are one clean line already: handed back shared.
+    const auto blank = [&](qsizetype i) { return IsBlank(text[i].unicode()); };
+    bool clean = text.isEmpty() || (!blank(0) && !blank(text.size() - 1));
+    for (qsizetype i = 0; clean && i < text.size(); ++i)
+        if (blank(i) && (text[i] != u' ' || blank(i + 1))) clean = false;
+    if (clean) return text;
+    Utf8Out out(text.size() * 3);
+    out.appendOneLine(text, kPlain);
+    return QString::fromUtf8(out.take());
 }
 
 const QString& EntryTitleText(const RecordEntry& e) {
@@ -106,39 +169,44 @@ QString RisAuthor(const QString& name) {
     return n.isSplit() ? n.family + QStringLiteral(", ") + n.given : n.literal;
 }
 
-// Letters and digits of a text, for keys.
-QString KeyPart(QStringView text) {
-    QString out;
+// Appends the letters and digits of a text, for keys.
+void AppendKeyPart(QString& key, QStringView text) {
     for (const QChar c : text)
-        if (c.isLetterOrNumber()) out += c;
-    return out;
+        if (c.isLetterOrNumber()) key += c;
 }
 
-// The letters and digits of the first word that has any.
-QString FirstWord(QStringView text) {
+// Appends the letters and digits of the first word that has any.
+void AppendFirstWord(QString& key, QStringView text) {
+    const qsizetype before = key.size();
     qsizetype from = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !IsBlank(text[i].unicode())) continue;
         if (i > from) {
-            QString part = KeyPart(text.mid(from, i - from));
-            if (!part.isEmpty()) return part;
+            AppendKeyPart(key, text.sliced(from, i - from));
+            if (key.size() > before) return;
         }
         from = i + 1;
     }
-    return {};
 }
 
 QString KeyBase(const RecordEntry& e, const PersonName* firstAuthor) {
-    QString family;
-    if (firstAuthor) family = firstAuthor->isSplit() ? KeyPart(firstAuthor->family) : FirstWord(firstAuthor->literal);
-    const QString base = family + KeyPart(e.record.year) + FirstWord(EntryTitleText(e));
+    QString base;
+    base.reserve(32);
+    if (firstAuthor) {
+        if (firstAuthor->isSplit()) AppendKeyPart(base, firstAuthor->family);
+        else AppendFirstWord(base, firstAuthor->literal);
+    }
+    AppendKeyPart(base, e.record.year);
+    AppendFirstWord(base, EntryTitleText(e));
     return base.isEmpty() ? QStringLiteral("article") : base;
 }
 
-QString Suffix(int n) { // 0 -> "a", 25 -> "z", 26 -> "aa", ...
-    QString s;
-    for (++n; n > 0; n = (n - 1) / 26) s.prepend(QChar(u'a' + (n - 1) % 26));
-    return s;
+// A base with its n-th suffix: 0 -> "a", 25 -> "z", 26 -> "aa", ...
+QString Suffixed(const QString& base, int n) {
+    QString key = base;
+    const qsizetype at = key.size();
+    for (++n; n > 0; n = (n - 1) / 26) key.insert(at, QChar(u'a' + (n - 1) % 26));
+    return key;
 }
 
 // Keys from each entry's key base, made unique in order.
@@ -152,7 +220,7 @@ QStringList UniqueKeys(const QStringList& bases) {
         QString key = base;
         if (used.contains(key)) {
             int& n = nextSuffix[base];
-            do key = base + Suffix(n++);
+            do key = Suffixed(base, n++);
             while (used.contains(key));
         }
         used.insert(key);
@@ -177,7 +245,7 @@ QStringList TextLines(const QString& text) {
 
 // Writes `head`, then what `body` appends; when the body appends nothing, the head is taken back.
 template <typename Body>
-void AppendUnlessEmpty(QString& out, QLatin1StringView head, QLatin1StringView tail, Body body) {
+void AppendUnlessEmpty(Utf8Out& out, QLatin1StringView head, QLatin1StringView tail, Body body) {
     const qsizetype mark = out.size();
     out += head;
     const qsizetype start = out.size();
@@ -188,17 +256,10 @@ void AppendUnlessEmpty(QString& out, QLatin1StringView head, QLatin1StringView t
 
 } // namespace
 
-QString TeXEscaped(const QString& text) {
-    QString out;
-    AppendTeX(out, text);
-    return out;
-}
-
-QString RisText(const QList<RecordEntry>& entries) {
-    QString out;
-    out.reserve(entries.size() * 700);
-    const auto tag = [&out](const char* name, QStringView value, QLatin1StringView after = {}) {
-        AppendUnlessEmpty(out, QLatin1StringView(name), after, [&] { AppendOneLine(out, value, Plain); });
+QByteArray RisText(const QList<RecordEntry>& entries) {
+    Utf8Out out(entries.size() * 800);
+    const auto tag = [&out](const char* name, QStringView value, QLatin1StringView after) {
+        AppendUnlessEmpty(out, QLatin1StringView(name), after, [&] { out.appendOneLine(value, kPlain); });
     };
     for (const RecordEntry& e : entries) {
         const ArticleRecord& r = e.record;
@@ -221,11 +282,11 @@ QString RisText(const QList<RecordEntry>& entries) {
         line("L1  - ", e.filePath);
         out += QLatin1StringView("ER  - \r\n\r\n");
     }
-    return out;
+    return out.take();
 }
 
 QStringList RisLines(const QList<RecordEntry>& entries) {
-    return TextLines(RisText(entries));
+    return TextLines(QString::fromUtf8(RisText(entries)));
 }
 
 QStringList BibTeXKeys(const QList<RecordEntry>& entries) {
@@ -242,7 +303,7 @@ QStringList BibTeXKeys(const QList<RecordEntry>& entries) {
     return UniqueKeys(bases);
 }
 
-QString BibTeXText(const QList<RecordEntry>& entries) {
+QByteArray BibTeXText(const QList<RecordEntry>& entries) {
     // The names are split once: for the key and for the author field.
     QList<QList<PersonName>> authors;
     authors.reserve(entries.size());
@@ -254,17 +315,12 @@ QString BibTeXText(const QList<RecordEntry>& entries) {
     }
     const QStringList keys = UniqueKeys(bases);
 
-    QString out;
-    out.reserve(entries.size() * 1000);
+    Utf8Out out(entries.size() * 1100);
     const auto field = [&out](const char* head, auto body) {
         AppendUnlessEmpty(out, QLatin1StringView(head), QLatin1StringView("},\r\n"), body);
     };
-    const auto tex = [&out](const char* head, QStringView value) {
-        AppendUnlessEmpty(out, QLatin1StringView(head), QLatin1StringView("},\r\n"), [&] { AppendTeX(out, value); });
-    };
-    const auto verbatim = [&out](const char* head, QStringView value) {
-        AppendUnlessEmpty(out, QLatin1StringView(head), QLatin1StringView("},\r\n"),
-                          [&] { AppendOneLine(out, value, VerbatimReplacement, QLatin1StringView("%20")); });
+    const auto value = [&](const char* head, QStringView text, const ValueStyle& style) {
+        field(head, [&] { out.appendOneLine(text, style); });
     };
     for (int i = 0; i < entries.size(); ++i) {
         const RecordEntry& e = entries.at(i);
@@ -278,55 +334,55 @@ QString BibTeXText(const QList<RecordEntry>& entries) {
                 if (!n.isSplit() && n.literal.isEmpty()) continue;
                 if (!first) out += QLatin1StringView(" and ");
                 first = false;
-                out += u'{';
-                AppendTeX(out, n.isSplit() ? n.family : n.literal);
-                out += u'}';
+                out += QLatin1StringView("{");
+                out.appendOneLine(n.isSplit() ? n.family : n.literal, kTeX);
+                out += QLatin1StringView("}");
                 if (n.isSplit()) {
                     out += QLatin1StringView(", {");
-                    AppendTeX(out, n.given);
-                    out += u'}';
+                    out.appendOneLine(n.given, kTeX);
+                    out += QLatin1StringView("}");
                 }
             }
         });
-        tex("  title = {", EntryTitleText(e));
-        tex("  journal = {", r.journal);
-        tex("  year = {", r.year);
-        tex("  volume = {", r.volume);
-        tex("  number = {", r.issue);
-        tex("  pages = {", PageRange(r, QStringLiteral("--")));
-        verbatim("  doi = {", r.doi);
-        verbatim("  url = {", r.articlePage);
+        value("  title = {", EntryTitleText(e), kTeX);
+        value("  journal = {", r.journal, kTeX);
+        value("  year = {", r.year, kTeX);
+        value("  volume = {", r.volume, kTeX);
+        value("  number = {", r.issue, kTeX);
+        value("  pages = {", PageRange(r, QStringLiteral("--")), kTeX);
+        value("  doi = {", r.doi, kVerbatim);
+        value("  url = {", r.articlePage, kVerbatim);
         field("  keywords = {", [&] {
             bool first = true;
             for (const QString& k : r.keywords) {
                 const qsizetype before = out.size();
                 if (!first) out += QLatin1StringView(", ");
                 const qsizetype at = out.size();
-                AppendTeX(out, k);
+                out.appendOneLine(k, kTeX);
                 if (out.size() == at) out.truncate(before);
                 else first = false;
             }
         });
-        tex("  abstract = {", r.abstract);
-        tex("  language = {", r.language);
+        value("  abstract = {", r.abstract, kTeX);
+        value("  language = {", r.language, kTeX);
         // The file field is not TeX, so a brace in the path could not be written without
         // unbalancing the value: such a path is left out.
         if (!e.filePath.contains(u'{') && !e.filePath.contains(u'}')) {
             field("  file = {", [&] {
                 const qsizetype at = out.size();
-                out += u':';
-                AppendOneLine(out, e.filePath, FileFieldReplacement);
+                out += QLatin1StringView(":");
+                out.appendOneLine(e.filePath, kFileField);
                 if (out.size() == at + 1) out.truncate(at);
                 else out += QLatin1StringView(":PDF");
             });
         }
         out += QLatin1StringView("}\r\n\r\n");
     }
-    return out;
+    return out.take();
 }
 
 QStringList BibTeXLines(const QList<RecordEntry>& entries) {
-    return TextLines(BibTeXText(entries));
+    return TextLines(QString::fromUtf8(BibTeXText(entries)));
 }
 
 } // namespace peldora

@@ -1,6 +1,7 @@
 #pragma once
 #include "record/ArticleRecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,20 +19,17 @@ struct RecordEntry {
 // block per entry. Line breaks and control characters inside a value become spaces, so every
 // value stays on its tag's line.
 QStringList RisLines(const QList<RecordEntry>& entries);
-// The same as one text, every line ended by CR LF: what the export writes.
-QString RisText(const QList<RecordEntry>& entries);
+// The same as one UTF-8 text, every line ended by CR LF: what the export writes.
+QByteArray RisText(const QList<RecordEntry>& entries);
 
 // BibTeX lines: one @article per entry, keyed by BibTeXKeys. Every TeX special character of a
 // value is escaped or written as a text command, so braces always balance.
 QStringList BibTeXLines(const QList<RecordEntry>& entries);
-QString BibTeXText(const QList<RecordEntry>& entries);
+QByteArray BibTeXText(const QList<RecordEntry>& entries); // UTF-8, CR LF
 
 // Keys for the entries: family name of the first author, year, first word of the title (letters
 // and digits only), then "a", "b", ... on the second and later holders of a key. Stable: the
 // same entries in the same order get the same keys.
 QStringList BibTeXKeys(const QList<RecordEntry>& entries);
-
-// A text as a BibTeX value inside braces (TeX specials escaped, line breaks as spaces).
-QString TeXEscaped(const QString& text);
 
 } // namespace peldora

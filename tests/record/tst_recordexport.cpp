@@ -96,6 +96,8 @@ private slots:
     void risReadsBackFieldByField();
     void bibtexReadsBackFieldByField();
     void everyValueStaysOnItsLine();
+    void valueWrittenExactly_data();
+    void valueWrittenExactly();
 
 private:
     QTemporaryDir m_dir;
@@ -216,6 +218,46 @@ void RecordExportTest::everyValueStaysOnItsLine() {
                  qPrintable(line));
         QVERIFY2(field || depth == 1, qPrintable(line));
     }
+}
+
+void RecordExportTest::valueWrittenExactly_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("doi");
+    QTest::addColumn<QString>("bibtexTitle");
+    QTest::addColumn<QString>("bibtexDoi");
+    QTest::addColumn<QString>("risTitle");
+    // Parsers forgive a lost or doubled space; the file should not need forgiving.
+    QTest::newRow("blank right after an escaped character")
+        << QStringLiteral("50%\n of _\t_") << QStringLiteral("a{\nb}")
+        << QStringLiteral("50\\% of \\_ \\_") << QStringLiteral("a%7B%20b%7D")
+        << QStringLiteral("50% of _ _");
+    QTest::newRow("blanks at the ends and in runs")
+        << QStringLiteral(" \t\r\n A  \u2028B\u0085 C\x7f ") << QStringLiteral("\n10.1/x y  z ")
+        << QStringLiteral("A B C") << QStringLiteral("10.1/x%20y%20z") << QStringLiteral("A B C");
+    QTest::newRow("CJK and emoji against escapes")
+        << QStringLiteral("日本{語}😀&\u3000x") << QStringLiteral("日本\\😀")
+        << QStringLiteral("日本\\textbraceleft{}語\\textbraceright{}😀\\&\u3000x")
+        << QStringLiteral("日本%5C😀") << QStringLiteral("日本{語}😀&\u3000x");
+    QTest::newRow("a lone surrogate becomes the replacement character")
+        << (QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("_b")) << QString()
+        << QStringLiteral("a\uFFFD\\_b") << QString() << QStringLiteral("a\uFFFD_b");
+}
+
+void RecordExportTest::valueWrittenExactly() {
+    QFETCH(QString, title);
+    QFETCH(QString, doi);
+    RecordEntry e;
+    e.record.title = title;
+    e.record.doi = doi;
+    QFETCH(QString, bibtexTitle);
+    QFETCH(QString, bibtexDoi);
+    QFETCH(QString, risTitle);
+    const QStringList bib = BibTeXLines({e});
+    QVERIFY2(bib.contains(QStringLiteral("  title = {") + bibtexTitle + QStringLiteral("},")),
+             qPrintable(bib.join(u'|')));
+    QCOMPARE(bib.contains(QStringLiteral("  doi = {") + bibtexDoi + QStringLiteral("},")),
+             !bibtexDoi.isEmpty());
+    QVERIFY2(RisLines({e}).contains(QStringLiteral("TI  - ") + risTitle), qPrintable(RisLines({e}).join(u'|')));
 }
 
 QTEST_GUILESS_MAIN(RecordExportTest)
