@@ -59,8 +59,10 @@ DownloadNetwork::DownloadNetwork(QObject* parent)
     m_jar->setParent(this);
     m_single->setProxy(QNetworkProxy::NoProxy);
     m_parallel->setProxy(QNetworkProxy::NoProxy);
-    m_single->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_parallel->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed by the downloads themselves (FollowableRedirect), each hop as a new
+    // request: the network layer would carry the first address's cookies to the next host.
+    m_single->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_parallel->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 DownloadNetwork::~DownloadNetwork() {
@@ -92,8 +94,7 @@ QNetworkRequest DownloadNetwork::Request(const QUrl& url) {
     request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+                         QNetworkRequest::ManualRedirectPolicy);
 #ifndef QT_NO_SSL
     if (QSslSocket::supportsSsl()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

@@ -46,8 +46,9 @@ QList<QNetworkCookie> CookiesAcceptedFrom(const QList<QNetworkCookie>& cookies, 
 // (which may go through the configured proxy), one for the parallel downloads (never through a
 // proxy), one cookie jar for both. Every request carries the program's own user agent, asks for
 // the body as it is ("Accept-Encoding: identity", so Content-Length always survives), speaks
-// HTTP/1.1 (whose status line has a reason phrase), follows a bounded number of redirects that
-// do not lower security, and verifies TLS certificates.
+// HTTP/1.1 (whose status line has a reason phrase), leaves redirects to the caller (who follows
+// at most kMaxRedirects of them that do not lower security, each as a fresh request: see
+// FollowableRedirect), and verifies TLS certificates.
 class DownloadNetwork : public QObject {
     Q_OBJECT
 public:

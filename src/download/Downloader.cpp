@@ -59,23 +59,47 @@ void Downloader::startRead(bool fallback) {
     if (!fallback)
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              QNetworkRequest::AlwaysNetwork);
+    m_hops = 0;
+    sendRequest(request);
+    m_network.pacer().requestStarted(m_host, m_clock.elapsedSeconds());
+}
+
+void Downloader::sendRequest(const QNetworkRequest& request) {
     QNetworkReply* reply = m_network.parallelManager()->get(request);
     m_reply = reply;
+    m_request = request;
     m_answerReported = false;
-    m_network.pacer().requestStarted(m_host, m_clock.elapsedSeconds());
     reply->setReadBufferSize(4 * 1024 * 1024);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &Downloader::tookRedirect);
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &Downloader::onFinished);
 }
 
+bool Downloader::tookRedirect() {
+    if (!m_reply || !m_running ||
+        !m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    const QUrl next = FollowableRedirect(*m_reply, m_hops, DownloadNetwork::kMaxRedirects);
+    if (next.isEmpty()) {
+        if (!EndedOnRefusedRedirect(*m_reply)) return false;
+        fail(kRefusedRedirectText);
+        return true;
+    }
+    QNetworkReply* redirect = m_reply;
+    m_reply = nullptr;
+    redirect->disconnect(this);
+    redirect->abort();
+    redirect->deleteLater();
+    ++m_hops;
+    QNetworkRequest request = m_request;
+    request.setUrl(next);
+    sendRequest(request);
+    return true;
+}
+
 bool Downloader::reportAnswer() {
     if (m_answerReported || !m_reply) return true;
-    const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!code.isValid()) return true;
-    // A redirect that is being followed is not the answer yet.
-    if (code.toInt() >= 300 && code.toInt() < 400 && m_reply->hasRawHeader("Location") &&
-        !m_reply->isFinished())
-        return true;
+    if (!m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return true;
     m_answerReported = true;
     const ServerAnswer answer = ReportReply(m_network.pacer(), m_host, *m_reply, m_clock);
     if (!answer.asksToWait()) return true;
@@ -87,7 +111,7 @@ bool Downloader::reportAnswer() {
 
 void Downloader::onReadyRead() {
     if (!m_reply || !m_running) return;
-    if (!reportAnswer()) return;
+    if (tookRedirect() || !reportAnswer()) return;
     if (!m_file->isOpen() && !m_file->open()) {
         fail(kCannotDownloadMessage);
         return;
@@ -140,8 +164,8 @@ void Downloader::onReadyRead() {
 }
 
 void Downloader::onFinished() {
+    if (!m_reply || !m_running || tookRedirect()) return;
     QNetworkReply* reply = m_reply;
-    if (!reply || !m_running) return;
     if (reply->bytesAvailable() > 0) {
         QPointer<Downloader> self(this);
         onReadyRead();

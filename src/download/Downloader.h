@@ -1,4 +1,5 @@
 #pragma once
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -64,6 +65,10 @@ signals:
 
 private:
     void startRead(bool fallback);
+    void sendRequest(const QNetworkRequest& request);
+    // Once the answer's headers are in: a redirect that may be followed is followed with a
+    // fresh request to its target, one that may not fails the transfer. True for either.
+    bool tookRedirect();
     // Tells the pacer the answer once its headers are in; false when the server asked to wait
     // and the transfer has ended.
     bool reportAnswer();
@@ -77,6 +82,8 @@ private:
     const Clock& m_clock;
     QTimer* m_watchdog;
     QPointer<QNetworkReply> m_reply;
+    QNetworkRequest m_request; // the request of m_reply as we made it (without the jar's cookies)
+    int m_hops = 0;
     std::unique_ptr<FolderFile> m_file;
     std::unique_ptr<BodyDecoder> m_decoder;
     QString m_savePath;

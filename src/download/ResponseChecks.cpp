@@ -30,6 +30,26 @@ qint64 AnswerLength(const QNetworkReply& reply) {
     return length.toLongLong();
 }
 
+QUrl FollowableRedirect(const QNetworkReply& reply, int hopsSoFar, int maxHops) {
+    switch (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
+    case 301: case 302: case 303: case 307: case 308:
+        break;
+    default:
+        return {};
+    }
+    if (hopsSoFar >= maxHops || !reply.hasRawHeader("Location")) return {};
+    // Of two Location headers the network layer keeps the last.
+    const QUrl relative(QString::fromUtf8(reply.rawHeader("Location").trimmed()), QUrl::TolerantMode);
+    if (!relative.isValid()) return {};
+    const QUrl target = reply.url().resolved(relative);
+    const QString scheme = target.scheme().toLower();
+    const bool fromHttps = reply.url().scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
+    if ((scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
+        (fromHttps && scheme == QStringLiteral("http")) || target.host().isEmpty())
+        return {};
+    return target;
+}
+
 bool EndedOnRefusedRedirect(const QNetworkReply& reply) {
     switch (reply.error()) {
     case QNetworkReply::InsecureRedirectError:

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QUrl>
 
 class QNetworkReply;
 
@@ -20,6 +21,14 @@ QString FramingFault(const QNetworkReply& reply);
 // redirect the network layer keeps the redirect's own length in front of the final one (and in
 // its parsed header), so the last value is the one that counts.
 qint64 AnswerLength(const QNetworkReply& reply);
+
+// Where a redirect answer leads when it may be followed: a 301, 302, 303, 307 or 308 whose
+// Location resolves to an http or https address that does not step down from https to
+// http, after fewer than `maxHops` hops. Otherwise an empty address: the answer is the final one,
+// and a redirect among them is refused (EndedOnRefusedRedirect). The downloads follow redirects
+// themselves, each hop as a fresh request, so the cookie jar gives every hop the cookies of its
+// own address and nothing of the address before it.
+QUrl FollowableRedirect(const QNetworkReply& reply, int hopsSoFar, int maxHops);
 
 // Whether a reply ended on a redirect that was refused or not followed: to a scheme other than
 // http and https (file:, ftp:, data:, javascript:), from https down to http, or too many.

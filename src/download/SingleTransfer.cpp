@@ -183,6 +183,7 @@ QNetworkReply* SingleTransfer::startRequest(const QNetworkRequest& request) {
     setState(1);
     QNetworkReply* reply = m_network->singleManager()->get(request);
     m_reply = reply;
+    m_request = request;
     // Big bodies are read as they come; Qt keeps at most this much waiting for us.
     reply->setReadBufferSize(1024 * 1024);
     connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { setState(3); });
@@ -567,13 +568,18 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
 }
 
 void SingleTransfer::waitForAnswer() {
-    WaitUntil(m_ctx.clock, m_ctx.pump, kHeaderWaitSeconds, [this] {
-        if (!m_reply || m_reply->isFinished()) return true;
-        const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // A redirect that is being followed is not the answer yet.
-        return code.isValid() && !(code.toInt() >= 300 && code.toInt() < 400 &&
-                                   m_reply->hasRawHeader("Location"));
-    });
+    for (int hops = 0;; ++hops) {
+        WaitUntil(m_ctx.clock, m_ctx.pump, kHeaderWaitSeconds, [this] {
+            return !m_reply || m_reply->isFinished() ||
+                   m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        });
+        if (!m_reply) return;
+        const QUrl next = FollowableRedirect(*m_reply, hops, DownloadNetwork::kMaxRedirects);
+        if (next.isEmpty()) return;
+        QNetworkRequest request = m_request;
+        request.setUrl(next);
+        startRequest(request);
+    }
 }
 
 bool SingleTransfer::heldByServer(Attempt& a, int row) {

@@ -2,12 +2,12 @@
 #include "download/DownloadList.h"
 #include "download/TransferTexts.h"
 
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class QNetworkReply;
-class QNetworkRequest;
 
 namespace peldora {
 
@@ -89,7 +89,8 @@ private:
     ReadEnd receive(Attempt& a, FolderFile& file, qint64 size, bool fallback);
     // The plain second request; true when its server asked to wait (the row waits again).
     bool openUrlFallback(Attempt& a);
-    // Pumps events until the reply's headers are in (redirects followed) or the wait ends.
+    // Pumps events until the reply's headers are in or the wait ends; a redirect that may be
+    // followed is followed with a fresh request to its target, and waited for in turn.
     void waitForAnswer();
     // Reports the answer to the host's pacer; when the server asked to wait, the row waits
     // for its host (or fails), the attempt ends and the answer is true.
@@ -108,6 +109,7 @@ private:
     DownloadNetwork* m_ownNetwork = nullptr;
     TransferOptions m_options;
     QPointer<QNetworkReply> m_reply;
+    QNetworkRequest m_request; // the request of m_reply as we made it (without the jar's cookies)
     bool m_running = false;
     bool m_cancelRequested = false;
 };

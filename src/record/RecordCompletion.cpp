@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "download/DownloadNetwork.h"
 #include "download/HostPacer.h"
+#include "download/ResponseChecks.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "record/ArticleMeta.h"
@@ -52,18 +53,31 @@ std::optional<QByteArray> RecordCompletion::fetch(const QString& address) {
         if (m_pacing.requestStarted) m_pacing.requestStarted(host, started);
         m_ownNotBefore[host] = started + kOwnPauseSeconds;
 
-        QPointer<QNetworkReply> reply = m_manager.get(DownloadNetwork::Request(QUrl(address)));
+        QNetworkRequest request = DownloadNetwork::Request(QUrl(address));
+        QPointer<QNetworkReply> reply;
         QByteArray body;
         bool tooLarge = false;
-        connect(reply, &QNetworkReply::readyRead, this, [&] {
-            body += reply->readAll();
-            if (body.size() > kMaxPageBytes) {
-                tooLarge = true;
-                reply->abort();
-            }
-        });
-        const bool done = WaitUntil(m_ctx.clock, m_ctx.pump, kRequestTimeoutSeconds,
-                                    [&] { return m_stop || !reply || reply->isFinished(); });
+        bool done = false;
+        // Redirects are followed here, each hop as a fresh request (see FollowableRedirect).
+        for (int hops = 0;; ++hops) {
+            body.clear();
+            reply = m_manager.get(request);
+            connect(reply, &QNetworkReply::readyRead, this, [&] {
+                body += reply->readAll();
+                if (body.size() > kMaxPageBytes) {
+                    tooLarge = true;
+                    reply->abort();
+                }
+            });
+            done = WaitUntil(m_ctx.clock, m_ctx.pump, kRequestTimeoutSeconds,
+                             [&] { return m_stop || !reply || reply->isFinished(); });
+            if (!reply || !done || m_stop || tooLarge) break;
+            const QUrl next = FollowableRedirect(*reply, hops, DownloadNetwork::kMaxRedirects);
+            if (next.isEmpty()) break;
+            reply->disconnect();
+            reply->deleteLater();
+            request.setUrl(next);
+        }
         if (!reply) return std::nullopt;
         const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
             reply.data(), [](QNetworkReply* r) {

@@ -4,6 +4,7 @@
 // bytes.
 #include "common/FileHelpers.h"
 #include "download/DecodedBodyCheck.h"
+#include "download/DownloadNetwork.h"
 #include "download/ParallelDownloads.h"
 #include "download/SavedFileNaming.h"
 #include "download/SingleTransfer.h"
@@ -15,6 +16,7 @@
 #include "support/GzipBytes.h"
 
 #include <QDirIterator>
+#include <QNetworkCookie>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -65,12 +67,15 @@ class HostileServersTest : public QObject {
     // Both methods over one list; the folder is <temporary>/dl/ with files planted around it.
     struct Run {
         std::unique_ptr<TransferRig> rig = std::make_unique<TransferRig>();
+        // One network for both methods, as in the program: one cookie jar.
+        std::unique_ptr<DownloadNetwork> network = std::make_unique<DownloadNetwork>();
         std::unique_ptr<SingleTransfer> single;
         std::unique_ptr<ParallelDownloads> parallel;
         QString root;
         QString folder;
 
         Run() {
+            rig->tc.ctx().network = network.get();
             single = std::make_unique<SingleTransfer>(rig->tc.ctx(), rig->list, rig->state);
             parallel = std::make_unique<ParallelDownloads>(rig->tc.ctx(), rig->list, rig->state);
             parallel->setWatchdogIntervalMs(10);
@@ -283,10 +288,11 @@ private slots:
             {"to ftp: refused", "ftp://127.0.0.1/x.pdf", false},
             {"to data: refused", "data:application/pdf;base64,JVBERi0xLjQK", false},
             {"to javascript: refused", "javascript:alert(1)", false},
+            {"a loop: refused after the last hop allowed", "?again", false},
             {"Location with spaces: followed", "/landing/a b.pdf", true},
             {"more ../ than the path has: stops at the root", "../../../../../landing/a%20b.pdf", true},
-            // The network layer follows the first; what arrives is still only a file in the folder.
-            {"two different Locations: the first is followed", "/landing/a%20b.pdf\r\nLocation: /elsewhere.pdf", true},
+            // The network layer keeps only the last; what arrives is still only a file in the folder.
+            {"two different Locations: the last is followed", "/elsewhere.pdf\r\nLocation: /landing/a%20b.pdf", true},
             {"to another host: followed without the first host's cookies", other, true},
         };
         for (const auto& r : rows)
@@ -306,22 +312,24 @@ private slots:
             r.body = "<html><body>moved</body></html>";
             return r.addCookie("first", "secret");
         }));
+        // A session of the first host from before (a login, say): the jar holds its cookie
+        // when the first request goes out.
+        QNetworkCookie session("session", "login");
+        session.setPath(QStringLiteral("/"));
+        run.network->cookieJar()->setCookiesFromUrl({session}, QUrl(m_server.url(QStringLiteral("/"))));
         m_server.clearRequests();
         run.download(method, id);
         if (arrives) {
             QVERIFY2(run.rig->status(id) == RowStatus::Completed, qPrintable(run.rig->cell(id, ColPercent) + u'|' + run.rig->cell(id, ColSize) + u'|' + run.newFiles().join(u',')));
             QCOMPARE(run.newFiles(), QStringList{QStringLiteral("dl/paper.pdf")});
             QCOMPARE(Read(run.folder + QStringLiteral("paper.pdf")), kPdf);
+            bool sessionSent = false;
             for (const HttpRequest& q : m_server.requests()) {
-                if (q.path != u"/landing/a b.pdf" || !q.header("host").startsWith("localhost")) continue;
-                // Method 1's one-piece fetch sends the first host's cookie in its request, and the
-                // network layer copies that header into the redirect to the other host; reported
-                // rather than failed until the redirect handling is mended.
-                if (method == 1 && !q.cookie("first").isEmpty())
-                    qWarning("method 1 sent the first host's cookie to another host");
-                else
-                    QVERIFY(q.cookie("first").isEmpty());
+                const bool otherHost = q.header("host").startsWith("localhost");
+                if (!otherHost) sessionSent = sessionSent || q.cookie("session") == "login";
+                if (otherHost) QVERIFY2(q.header("cookie").isEmpty(), q.header("cookie").constData());
             }
+            QVERIFY(sessionSent); // the first host still gets its own cookie
         } else {
             QCOMPARE(run.rig->status(id), RowStatus::Failed);
             QCOMPARE(run.rig->cell(id, ColPercent), kRefusedRedirectText);

@@ -40,6 +40,7 @@ private slots:
     void metaTags();
     void completesSelectedRowsOneAtATime();
     void waitAnswersAndFailures();
+    void redirectedPages();
 
 private:
     QString m_page = QStringLiteral("https://www.jstage.jst.go.jp/article/x/_article/-char/en");
@@ -162,6 +163,41 @@ void RecordCompletionTest::waitAnswersAndFailures() {
     QCOMPARE(server.requests().size(), 3);
     // 1 s asked by the server, then the pause between requests to the host.
     QVERIFY2(timer.elapsed() >= 1900, qPrintable(QString::number(timer.elapsed())));
+}
+
+void RecordCompletionTest::redirectedPages() {
+    // An article page that moved to another host is read there, and the session cookie of the
+    // first host stays with it; a redirect to a file address is not followed.
+    TestContext tc(true);
+    TestHttpServer server;
+    QByteArrayList cookiesElsewhere;
+    server.route(QStringLiteral("/b"), [&](const HttpRequest& request) {
+        if (request.header("host").startsWith("localhost")) cookiesElsewhere << request.header("cookie");
+        return HttpResponse::Html(kTwinsPage);
+    });
+    QVERIFY(server.start());
+    const QByteArray elsewhere = server.url(QStringLiteral("/b")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")).toUtf8();
+    server.route(QStringLiteral("/moved"), [&](const HttpRequest&) { return HttpResponse::Redirect(elsewhere); });
+    server.route(QStringLiteral("/tofile"), [](const HttpRequest&) { return HttpResponse::Redirect("file:///etc/passwd"); });
+    DownloadNetwork network;
+    QNetworkCookie sid("sid", "session-1");
+    sid.setPath(QStringLiteral("/"));
+    network.cookieJar()->setCookiesFromUrl({sid}, QUrl(server.url(QStringLiteral("/"))));
+    tc.ctx().network = &network;
+
+    ArticleRecord moved, toFile;
+    moved.articlePage = server.url(QStringLiteral("/moved"));
+    toFile.articlePage = server.url(QStringLiteral("/tofile"));
+    QHash<QString, ArticleRecord> applied;
+    PagePacing pacing;
+    pacing.startsFrom = [](const QString&) { return 0.0; };
+    const CompletionSummary s = CompleteRecords(
+        tc.ctx(), {{"m", moved}, {"f", toFile}},
+        [&](const QString& key, const ArticleRecord& r) { applied.insert(key, r); }, pacing);
+    QCOMPARE(s.completed, 1);
+    QCOMPARE(s.failed, 1);
+    QCOMPARE(applied.value("m").title, QStringLiteral("Twin title"));
+    QCOMPARE(cookiesElsewhere, QByteArrayList{QByteArray()});
 }
 
 PELDORA_TEST_MAIN(RecordCompletionTest)
