@@ -30,6 +30,15 @@ QString OneLine(const QString& text) {
     return out;
 }
 
+// A text as the UTF-8 file holds it: a lone surrogate is written as U+FFFD.
+QString AsWritten(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+        else if (text[i].isSurrogate()) text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
 // A BibTeX value in braces: depth never below one inside, specials always escaped.
 bool SafeTeXValue(QStringView v) {
     static const QString commands[] = {QStringLiteral("textbackslash{}"), QStringLiteral("textbraceleft{}"),
@@ -93,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ris.count(QStringLiteral("TY  - JOUR")) == 2 && ris.count(QStringLiteral("ER  - ")) == 2);
     QStringList wantTitles, wantJournals;
     for (const RecordEntry& e : entries) {
-        if (!OneLine(e.title).isEmpty()) wantTitles << OneLine(e.title);
-        if (!OneLine(e.record.journal).isEmpty()) wantJournals << OneLine(e.record.journal);
+        if (!OneLine(e.title).isEmpty()) wantTitles << AsWritten(OneLine(e.title));
+        if (!OneLine(e.record.journal).isEmpty()) wantJournals << AsWritten(OneLine(e.record.journal));
     }
     FUZZ_CHECK(titles == wantTitles && journals == wantJournals);
 
