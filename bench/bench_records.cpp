@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     const QString fixture = server.url(QStringLiteral("/records-en.html"));
     if (!OpenAndWait(window->browser(), fixture, [&] { window->browser().navigate(fixture); }, 30000))
         return 1;
-    window->resize(1040, 700);
+    window->resize(1280, 720);
     window->move(0, 0);
     window->show();
     window->command(9)->click();
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
             ris->popup(window->exportMenu()->geometry().topRight() +
                        QPoint(0, window->exportMenu()->actionGeometry(ris->menuAction()).top()));
             QTimer::singleShot(800, &app, [&] {
-                const QPixmap shot = window->screen()->grabWindow(0, 0, 0, 1240, 720);
+                const QPixmap shot = window->screen()->grabWindow(0, 0, 0, 1280, 720);
                 code = shot.save(picture) ? 0 : 1;
                 std::printf("picture saved: %s\n", qPrintable(picture));
                 app.quit();
