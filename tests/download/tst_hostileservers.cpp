@@ -56,12 +56,8 @@ class HostileServersTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    int m_route = 0;
-
     QString serve(const Handler& handler, const QString& tail = QStringLiteral("/paper.pdf")) {
-        const QString path = QStringLiteral("/h%1").arg(++m_route) + tail;
-        m_server.route(path, handler);
-        return m_server.url(path);
+        return m_server.serveFresh(handler, tail);
     }
 
     // Both methods over one list; the folder is <temporary>/dl/ with files planted around it.
@@ -393,13 +389,11 @@ private slots:
                 QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(file));
                 f.write("was there");
             }
-            const QString path = QStringLiteral("/n%1").arg(++m_route);
-            m_server.route(path + u'*', [disposition](const HttpRequest&) {
+            const QString address = m_server.serveFresh([disposition](const HttpRequest&) {
                 HttpResponse r = HttpResponse::Data(kPdf, "application/octet-stream");
                 if (!disposition.isEmpty()) r.setHeader("Content-Disposition", disposition);
                 return r;
-            });
-            const QString address = m_server.url(path) + tail;
+            }, QStringLiteral("*")).chopped(1) + tail;
             const RowId id = run.addRow(address);
             run.download(method, id);
             const QStringList files = run.newFiles();

@@ -25,13 +25,6 @@ class ParallelDownloadsTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    int m_route = 0;
-
-    QString serve(const Handler& handler) {
-        const QString path = QStringLiteral("/p%1/f").arg(++m_route);
-        m_server.route(path, handler);
-        return m_server.url(path);
-    }
 
     struct Run {
         std::unique_ptr<TransferRig> rig = std::make_unique<TransferRig>();
@@ -118,7 +111,7 @@ private slots:
         TransferRig& rig = *run.rig;
         rig.tc.ctx().state.maxFileSizeMB = maxMB;
         m_server.clearRequests();
-        const RowId id = run.start(1, serve(handler));
+        const RowId id = run.start(1, m_server.serveFresh(handler));
         QCOMPARE(rig.status(id), RowStatus::Downloading);
         QVERIFY(run.parallel->slotBusy(1));
         QVERIFY(run.settle());
@@ -145,7 +138,7 @@ private slots:
     void ampersandCleanUp() {
         Run run;
         m_server.clearRequests();
-        const QString address = serve(Fixed(HttpResponse::Data(kPdf, "application/pdf")));
+        const QString address = m_server.serveFresh(Fixed(HttpResponse::Data(kPdf, "application/pdf")));
         run.start(1, address + QStringLiteral("?a=1&AMP;b=2&amp;c=3  "));
         QVERIFY(run.settle());
         QCOMPARE(m_server.requests().value(0).target.split('?').value(1), QByteArray("a=1&b=2&c=3"));
@@ -157,7 +150,7 @@ private slots:
         Run run;
         TransferRig& rig = *run.rig;
         rig.write(QStringLiteral("paper.pdf"), "old file");
-        const RowId stalled = run.start(1, serve(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"),
+        const RowId stalled = run.start(1, m_server.serveFresh(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"),
                                                              [](auto& r) { r.stallAfter = 1000; }))));
         QVERIFY(rig.waitUntil(30, [&] { return rig.cell(stalled, ColReceived) == u"1000"; }));
         // The watchdog's timer keeps the pump from idling, so fake time is moved by hand.
@@ -171,7 +164,7 @@ private slots:
         QCOMPARE(rig.cell(stalled, ColPercent), QStringLiteral("12%"));
         QCOMPARE(rig.read(QStringLiteral("paper.pdf")), QByteArray("old file"));
 
-        const RowId drip = run.start(2, serve(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"), [](auto& r) {
+        const RowId drip = run.start(2, m_server.serveFresh(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"), [](auto& r) {
                                          r.framing = HttpResponse::Framing::Chunked;
                                          r.bytesPerTick = 200;
                                          r.tickMs = 20;
@@ -195,7 +188,7 @@ private slots:
         rig.state.threadCount = 3;
         QList<RowId> ids;
         for (int s = 1; s <= 3; ++s)
-            ids << run.start(s, serve(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"), [](auto& r) {
+            ids << run.start(s, m_server.serveFresh(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"), [](auto& r) {
                                  r.bytesPerTick = 500;
                              }))),
                              QStringLiteral("f%1").arg(s));
@@ -222,7 +215,7 @@ private slots:
         const auto reserved = [&](const QString& p) { return run.parallel->isPathReserved(p); };
         const SavePath first = 重命名保存路径(rig.folder(), QStringLiteral("paper"), QStringLiteral("pdf"),
                                               SameNamePolicy::Rename, reserved);
-        const RowId a = rig.addRow(serve(Fixed(slow)), first.name);
+        const RowId a = rig.addRow(m_server.serveFresh(Fixed(slow)), first.name);
         rig.state.slotTable[1] = a;
         run.parallel->多线程下载(1, a, 选择url(rig.list.key(rig.row(a))), first.path);
         QVERIFY(run.parallel->isPathReserved(first.path));
@@ -243,7 +236,7 @@ private slots:
         QSignalSpy login(run.parallel.get(), &ParallelDownloads::webPageReceived);
         QSignalSpy panel2(run.parallel.get(), &ParallelDownloads::panel2TextChanged);
         rig.tc.clock.steady = 7000;
-        const RowId id = run.start(1, serve(Fixed(HttpResponse::Html(kPage))));
+        const RowId id = run.start(1, m_server.serveFresh(Fixed(HttpResponse::Html(kPage))));
         QVERIFY(run.settle());
         QCOMPARE(rig.cell(id, ColType), QStringLiteral("htm"));
         QCOMPARE(rig.tc.sound.played, QList<int>{101});
@@ -271,7 +264,7 @@ private slots:
         const RowId id = rig.addRow(QStringLiteral("k"));
         rig.state.slotTable[1] = id;
         const QString target = path.startsWith(u"x/") ? rig.folder() + path.mid(2) : path;
-        run.parallel->多线程下载(1, id, address.isEmpty() ? QString() : serve(Fixed(HttpResponse::Data(kPdf, "application/pdf"))), target);
+        run.parallel->多线程下载(1, id, address.isEmpty() ? QString() : m_server.serveFresh(Fixed(HttpResponse::Data(kPdf, "application/pdf"))), target);
         QCOMPARE(rig.status(id), RowStatus::Failed);
         QTEST(rig.cell(id, ColPercent), "word");
         QCOMPARE(run.parallel->instanceCount(), 0);
@@ -283,12 +276,12 @@ private slots:
         Run run;
         TransferRig& rig = *run.rig;
         SingleTransfer single(rig.tc.ctx(), rig.list, rig.state);
-        const RowId login = rig.addRow(serve(Fixed(With(HttpResponse::Html(kPage), [](auto& r) {
+        const RowId login = rig.addRow(m_server.serveFresh(Fixed(With(HttpResponse::Html(kPage), [](auto& r) {
                                            r.addCookie("session", "ok");
                                        }))),
                                        QStringLiteral("login"));
         single.Inet下载当前文件(login);
-        const RowId id = run.start(1, serve([](const HttpRequest& q) {
+        const RowId id = run.start(1, m_server.serveFresh([](const HttpRequest& q) {
             return q.cookie("session") == "ok" ? HttpResponse::Data(kPdf, "application/pdf")
                                                : HttpResponse::Html(kPage, 403);
         }));

@@ -29,14 +29,6 @@ class SingleTransferTest : public QObject {
     Q_OBJECT
 
     TestHttpServer m_server;
-    int m_route = 0;
-
-    // A fresh path on the server for one handler.
-    QString serve(const Handler& handler, const QString& tail = QStringLiteral("/f")) {
-        const QString path = QStringLiteral("/r%1").arg(++m_route) + tail;
-        m_server.route(path, handler);
-        return m_server.url(path);
-    }
 
     struct Run {
         std::unique_ptr<TransferRig> rig = std::make_unique<TransferRig>();
@@ -228,13 +220,13 @@ private slots:
             << 10.0 << Completed << n << n << "100%" << pdfFile << kPdf;
         QTest::newRow("redirect")
             << Handler([this, pdf](const HttpRequest&) {
-                   return HttpResponse::Redirect(serve(Fixed(pdf)).toUtf8());
+                   return HttpResponse::Redirect(m_server.serveFresh(Fixed(pdf)).toUtf8());
                })
             << 10.0 << Completed << n << n << "100%" << pdfFile << kPdf;
         QTest::newRow("redirect chain")
             << Handler([this, pdf](const HttpRequest&) {
-                   const QString last = serve(Fixed(pdf));
-                   const QString mid = serve(Fixed(HttpResponse::Redirect(last.toUtf8(), 301)));
+                   const QString last = m_server.serveFresh(Fixed(pdf));
+                   const QString mid = m_server.serveFresh(Fixed(HttpResponse::Redirect(last.toUtf8(), 301)));
                    return HttpResponse::Redirect(mid.toUtf8(), 307);
                })
             << 10.0 << Completed << n << n << "100%" << pdfFile << kPdf;
@@ -298,7 +290,7 @@ private slots:
         Run run;
         TransferRig& rig = *run.rig;
         rig.tc.ctx().state.maxFileSizeMB = maxMB;
-        const RowId id = rig.addRow(serve(handler));
+        const RowId id = rig.addRow(m_server.serveFresh(handler));
         run.transfer->Inet下载当前文件(id);
         QTEST(rig.status(id), "status");
         QFETCH(QString, size);
@@ -335,7 +327,7 @@ private slots:
     void requestHeaders() {
         Run run;
         TransferRig& rig = *run.rig;
-        const QString address = serve(Fixed(HttpResponse::Data(kPdf, "application/pdf")));
+        const QString address = m_server.serveFresh(Fixed(HttpResponse::Data(kPdf, "application/pdf")));
         const RowId a = rig.addRow(address, QStringLiteral("a"));
         const RowId b = rig.addRow(address + QStringLiteral("?b"), QStringLiteral("b"), QStringLiteral("pdf"),
                                    QStringLiteral("http://example.org/list.html"));
@@ -364,7 +356,7 @@ private slots:
         TransferRig& rig = *run.rig;
         QSignalSpy set(rig.network.cookieJar(), &DownloadCookieJar::cookieSetByResponse);
         QSignalSpy deleted(rig.network.cookieJar(), &DownloadCookieJar::cookieDeletedByResponse);
-        const QString login = serve(Fixed(With(HttpResponse::Html(kPage), [](auto& r) {
+        const QString login = m_server.serveFresh(Fixed(With(HttpResponse::Html(kPage), [](auto& r) {
             r.addCookie("session", "ok");
             r.addCookie("old", "x", "Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
             r.addCookie("planted", "evil", "Path=/; Secure");
@@ -377,7 +369,7 @@ private slots:
         QCOMPARE(deleted.size(), 1);
         for (const QNetworkCookie& c : rig.network.cookieJar()->allCookies())
             QVERIFY(c.name() != "planted");
-        const RowId f = rig.addRow(serve([](const HttpRequest& q) {
+        const RowId f = rig.addRow(m_server.serveFresh([](const HttpRequest& q) {
             return q.cookie("session") == "ok" ? HttpResponse::Data(kPdf, "application/pdf")
                                                : HttpResponse::Html(kPage, 403);
         }));
@@ -389,7 +381,7 @@ private slots:
     // The header block: status line with its reason phrase and every header, cookies one per line.
     void rawHeaderBlock() {
         DownloadNetwork net;
-        const QString address = serve(Fixed(With(HttpResponse::Data("abc", "text/plain"), [](auto& r) {
+        const QString address = m_server.serveFresh(Fixed(With(HttpResponse::Data("abc", "text/plain"), [](auto& r) {
             r.addCookie("a", "1");
             r.addCookie("b", "2");
             r.setHeader("X-Thing", "yes");
@@ -423,7 +415,7 @@ private slots:
         Run run;
         TransferRig& rig = *run.rig;
         rig.write(QStringLiteral("paper.pdf"), "old file");
-        const RowId id = rig.addRow(serve(handler));
+        const RowId id = rig.addRow(m_server.serveFresh(handler));
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.files(), QStringList{QStringLiteral("paper.pdf")});
         QCOMPARE(rig.read(QStringLiteral("paper.pdf")), replaced ? kPdf : QByteArray("old file"));
@@ -435,7 +427,7 @@ private slots:
         TransferRig& rig = *run.rig;
         rig.state.sameNamePolicy = SameNamePolicy::Rename;
         rig.write(QStringLiteral("paper.pdf"), "old file");
-        const RowId id = rig.addRow(serve(Fixed(HttpResponse::Data(kPdf, "application/pdf"))));
+        const RowId id = rig.addRow(m_server.serveFresh(Fixed(HttpResponse::Data(kPdf, "application/pdf"))));
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.cell(id, ColName), QStringLiteral("paper[001]"));
         QCOMPARE(rig.read(QStringLiteral("paper[001].pdf")), kPdf);
@@ -457,7 +449,7 @@ private slots:
         auto r = HttpResponse::Data(kPdf, "application/pdf");
         r.bytesPerTick = 500;
         if (chunked) r.framing = HttpResponse::Framing::Chunked;
-        const RowId id = rig.addRow(serve(Fixed(r)));
+        const RowId id = rig.addRow(m_server.serveFresh(Fixed(r)));
         rig.tc.pump.onPump = [&] {
             if (rig.cell(id, ColReceived).toInt() >= 1000) {
                 rig.state.downloadBusy = false; // the stop command
@@ -478,8 +470,8 @@ private slots:
         TransferRig& rig = *run.rig;
         auto r = HttpResponse::Data(kPdf, "application/pdf");
         r.bytesPerTick = 1000;
-        const RowId first = rig.addRow(serve(Fixed(r)), QStringLiteral("one"));
-        const RowId second = rig.addRow(serve(Fixed(r)), QStringLiteral("two"));
+        const RowId first = rig.addRow(m_server.serveFresh(Fixed(r)), QStringLiteral("one"));
+        const RowId second = rig.addRow(m_server.serveFresh(Fixed(r)), QStringLiteral("two"));
         bool tried = false;
         rig.tc.pump.onPump = [&] {
             if (tried) return;
@@ -500,7 +492,7 @@ private slots:
         TransferRig& rig = *run.rig;
         auto r = HttpResponse::Data(kPdf, "application/pdf");
         r.bytesPerTick = 500;
-        const RowId id = rig.addRow(serve(Fixed(r)));
+        const RowId id = rig.addRow(m_server.serveFresh(Fixed(r)));
         QSignalSpy ended(run.transfer.get(), &SingleTransfer::fileEnded);
         rig.tc.pump.onPump = [&] {
             const int row = rig.row(id);
@@ -534,7 +526,7 @@ private slots:
         Run run;
         TransferRig& rig = *run.rig;
         rig.write(QStringLiteral("blocker"), "a file where a folder should be");
-        const QString url = address.isEmpty() ? QString() : serve(Fixed(HttpResponse::Data(kPlain, "application/octet-stream")));
+        const QString url = address.isEmpty() ? QString() : m_server.serveFresh(Fixed(HttpResponse::Data(kPlain, "application/octet-stream")));
         rig.list.AddRow(url.isEmpty() ? QStringLiteral("|second") : url, name, type,
                         folder == u"/" ? folder : rig.folder() + folder, QString());
         const RowId id = rig.list.idOfRow(0);
@@ -549,7 +541,7 @@ private slots:
         Run run;
         TransferRig& rig = *run.rig;
         QDir(rig.dir.path()).mkdir(QStringLiteral("paper.pdf"));
-        const RowId id = rig.addRow(serve(Fixed(HttpResponse::Data(kPdf, "application/pdf"))));
+        const RowId id = rig.addRow(m_server.serveFresh(Fixed(HttpResponse::Data(kPdf, "application/pdf"))));
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.status(id), RowStatus::Failed);
         QCOMPARE(rig.cell(id, ColPercent), QStringLiteral("无法替换"));
@@ -566,7 +558,7 @@ private slots:
         connect(run.transfer.get(), &SingleTransfer::panel2TextChanged, this,
                 [&](const QString& t) { panel2 << t; });
         QSignalSpy login(run.transfer.get(), &SingleTransfer::webPageReceived);
-        const RowId page = rig.addRow(serve(Fixed(HttpResponse::Html(kPage))), QStringLiteral("page"));
+        const RowId page = rig.addRow(m_server.serveFresh(Fixed(HttpResponse::Html(kPage))), QStringLiteral("page"));
         rig.tc.clock.steady = 5000;
         run.transfer->Inet下载当前文件(page);
         QCOMPARE(panel2, (QStringList{QStringLiteral("正在下载:page"), QStringLiteral("完成下载:page")}));
@@ -576,7 +568,7 @@ private slots:
         QVERIFY(rig.state.lastFinishTime >= 5000);
 
         rig.tc.sound.played.clear();
-        const RowId broken = rig.addRow(serve(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"),
+        const RowId broken = rig.addRow(m_server.serveFresh(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"),
                                                          [](auto& r) { r.cutAfter = 10; }))),
                                         QStringLiteral("broken"));
         run.transfer->Inet下载当前文件(broken);
@@ -602,7 +594,7 @@ private slots:
         rig.tc.ctx().state.proxyEnabled = 1;
         rig.tc.ctx().state.proxyAddress = address;
         rig.tc.ctx().state.proxyPort = port;
-        const QString url = serve(Fixed(HttpResponse::Data(kPdf, "application/pdf")));
+        const QString url = m_server.serveFresh(Fixed(HttpResponse::Data(kPdf, "application/pdf")));
         const int before = m_server.requestCount(QUrl(url).path());
         const RowId id = rig.addRow(url);
         run.transfer->Inet下载当前文件(id);
@@ -641,7 +633,7 @@ private slots:
         rig.tc.ctx().state.proxyEnabled = 1;
         rig.tc.ctx().state.proxyAddress = QStringLiteral("127.0.0.1");
         rig.tc.ctx().state.proxyPort = QString::number(port);
-        const QString address = serve(Fixed(HttpResponse::Data(kPdf, "application/pdf")), QStringLiteral("/via-proxy.pdf"));
+        const QString address = m_server.serveFresh(Fixed(HttpResponse::Data(kPdf, "application/pdf")), QStringLiteral("/via-proxy.pdf"));
         const RowId id = rig.addRow(address);
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.status(id), RowStatus::Completed);
@@ -651,7 +643,7 @@ private slots:
         // Proxy off: nothing goes through it, whatever the environment says.
         qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
         rig.tc.ctx().state.proxyEnabled = 0;
-        const RowId direct = rig.addRow(serve(Fixed(HttpResponse::Data(kPdf, "application/pdf")),
+        const RowId direct = rig.addRow(m_server.serveFresh(Fixed(HttpResponse::Data(kPdf, "application/pdf")),
                                               QStringLiteral("/direct.pdf")),
                                         QStringLiteral("direct"));
         run.transfer->Inet下载当前文件(direct);

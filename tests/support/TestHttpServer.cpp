@@ -161,6 +161,12 @@ void TestHttpServer::serveDirectory(const QString& dir) {
     m_dir = QDir(dir).absolutePath();
 }
 
+QString TestHttpServer::serveFresh(HttpHandler handler, const QString& tail) {
+    const QString path = QStringLiteral("/r%1").arg(++m_freshRoutes) + tail;
+    route(path, std::move(handler));
+    return url(path);
+}
+
 void TestHttpServer::route(const QString& path, HttpHandler handler) {
     for (auto& r : m_routes) {
         if (r.first == path) {

@@ -95,6 +95,9 @@ public:
     // starts with the part before it. Routes take precedence over files; the last one set for a
     // path wins.
     void route(const QString& path, HttpHandler handler);
+    // A handler at a path of its own ("/r<n>" + tail, n counting up) and that path's address:
+    // each case of a test gets a route no earlier case has touched.
+    QString serveFresh(HttpHandler handler, const QString& tail = QStringLiteral("/f"));
 
     // Every request received so far, in order of arrival.
     QList<HttpRequest> requests() const { return m_requests; }
@@ -122,6 +125,7 @@ private:
     QTcpServer* m_server;
     QString m_dir;
     QList<QPair<QString, HttpHandler>> m_routes;
+    int m_freshRoutes = 0;
     QList<HttpRequest> m_requests;
     QList<Connection*> m_connections;
     int m_accepted = 0;
