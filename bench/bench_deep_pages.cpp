@@ -11,6 +11,7 @@
 #include "support/BrowserWaits.h"
 #include "support/TestContext.h"
 #include "support/TestHttpServer.h"
+#include "RunStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,10 +94,10 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        std::sort(ms.begin(), ms.end());
+        const RunStats s = Summarise(ms);
         std::printf("%s, %d runs, click to %s: median %.0f ms (%.0f..%.0f ms)%s\n", c.name, kRuns,
-                    messages > 0 ? "message" : "rows", ms[ms.size() / 2], ms.front(), ms.back(),
-                    ms.back() < 5000 ? "" : "  OVER 5 s");
+                    messages > 0 ? "message" : "rows", s.median, s.min, s.max,
+                    s.max < 5000 ? "" : "  OVER 5 s");
         std::printf("    last run: %d rows, %d messages over all runs\n", rows, messages);
         std::fflush(stdout);
         if (ms.back() >= 5000) code = 1;

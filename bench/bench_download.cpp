@@ -3,6 +3,7 @@
 // by "文件大小" (size). Prints the median of several runs of each.
 #include "Figure.h"
 #include "download/DownloadList.h"
+#include "RunStats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,8 +51,7 @@ double Measure(int runs, const std::function<void()>& work) {
         work();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return Summarise(ms).median;
 }
 
 void Report(const char* what, double ms, double targetMs) {

@@ -12,6 +12,7 @@
 #include "search/ui/SearchWindow.h"
 #include "support/FakeBrowser.h"
 #include "support/ui/UiTest.h"
+#include "RunStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,11 +28,6 @@ using namespace peldora;
 using namespace peldora::test;
 
 namespace {
-
-double Median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 void Fill(SearchList& list, int n, int longTitleAt) {
     for (int i = 1; i <= n; ++i) {
@@ -99,11 +95,12 @@ int main(int argc, char** argv) {
     std::vector<double> handover, autosize;
     for (int i = 0; i < 5; ++i) handover.push_back(HandOver(2000));
     for (int i = 0; i < 5; ++i) autosize.push_back(AutoSize(20000));
+    const double handoverMs = Summarise(handover).median, autosizeMs = Summarise(autosize).median;
     std::printf("2,000 rows handed over (click to full statistics): %.1f ms median (target < 1000)\n",
-                Median(handover));
+                handoverMs);
     std::printf("20,000 rows auto-sized (every cell measured):      %.1f ms median (target < 100)\n",
-                Median(autosize));
-    PrintFigure("2,000 rows handed over, median", Median(handover), "ms", "<", 1000);
-    PrintFigure("20,000 rows auto-sized, median", Median(autosize), "ms", "<", 100);
+                autosizeMs);
+    PrintFigure("2,000 rows handed over, median", handoverMs, "ms", "<", 1000);
+    PrintFigure("20,000 rows auto-sized, median", autosizeMs, "ms", "<", 100);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "common/DomSnapshot.h"
 #include "search/ResultPageReader.h"
 #include "search/SearchList.h"
+#include "RunStats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,12 +41,6 @@ QByteArray HostilePageJson(int elements) {
         .toJson(QJsonDocument::Compact);
 }
 
-double Median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    return n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,13 +63,12 @@ int main(int argc, char** argv) {
     }
     std::printf("hostile page, %d nested elements (%d entries offered), %d runs:\n", elements,
                 offered, runs);
-    std::printf("  snapshot from JSON  median %.2f ms  (min %.2f, max %.2f)\n", Median(snapMs),
-                *std::min_element(snapMs.begin(), snapMs.end()),
-                *std::max_element(snapMs.begin(), snapMs.end()));
-    std::printf("  ReadResultPage      median %.2f ms  (min %.2f, max %.2f)\n", Median(readMs),
-                *std::min_element(readMs.begin(), readMs.end()),
-                *std::max_element(readMs.begin(), readMs.end()));
-    PrintFigure("hostile page read (snapshot + ReadResultPage), median",
-                Median(snapMs) + Median(readMs), "ms");
+    const RunStats snap = Summarise(snapMs), read = Summarise(readMs);
+    std::printf("  snapshot from JSON  median %.2f ms  (min %.2f, max %.2f)\n", snap.median, snap.min,
+                snap.max);
+    std::printf("  ReadResultPage      median %.2f ms  (min %.2f, max %.2f)\n", read.median, read.min,
+                read.max);
+    PrintFigure("hostile page read (snapshot + ReadResultPage), median", snap.median + read.median,
+                "ms");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "download/DownloadListFile.h"
 #include "search/SearchListFile.h"
 #include "support/TestContext.h"
+#include "RunStats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,9 +28,9 @@ constexpr int kRuns = 7;
 struct Figures {
     std::vector<double> ms;
     void report(const char* what, const char* list) {
-        std::sort(ms.begin(), ms.end());
+        const RunStats s = Summarise(ms);
         std::printf("%s %d rows: %.1f ms (median of %d, spread %.1f..%.1f) [%s]\n", what, kRows,
-                    ms[ms.size() / 2], int(ms.size()), ms.front(), ms.back(), list);
+                    s.median, int(ms.size()), s.min, s.max, list);
     }
 };
 
@@ -61,7 +62,7 @@ void FillSearchList(SearchList& list) {
                         QStringLiteral("論文タイトル number %1 about something long enough").arg(r),
                         QStringLiteral("pdf"), QString(), QStringLiteral("/home/user/文献/12345/"),
                         QStringLiteral("ss-en"),
-                        QStringLiteral("https://www.jstage.jst.go.jp/result?page=%1").arg(r / 20)});
+                        QStringLiteral("https://www.jstage.jst.go.jp/result?page=%1").arg(r / 20), {}});
     list.restoreRows(rows);
 }
 

@@ -9,6 +9,7 @@
 #include "download/DownloadListCommands.h"
 #include "download/ui/DownloadWindow.h"
 #include "support/ui/UiTest.h"
+#include "RunStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,11 +40,6 @@ void Fill(DownloadList& list) {
     }
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Runs `prepare` untimed and `work` timed, kRuns times.
 void Report(const char* what, double targetMs, const std::function<void()>& prepare,
             const std::function<void()>& work) {
@@ -55,8 +51,9 @@ void Report(const char* what, double targetMs, const std::function<void()>& prep
         work();
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("%-52s median %8.2f ms  (target < %.0f ms)\n", what, Median(ms), targetMs);
-    PrintFigure(what, Median(ms), "ms", "<", targetMs);
+    const double median = Summarise(ms).median;
+    std::printf("%-52s median %8.2f ms  (target < %.0f ms)\n", what, median, targetMs);
+    PrintFigure(what, median, "ms", "<", targetMs);
 }
 
 int OptionsPicture(const QString& path) {

@@ -13,6 +13,7 @@
 #include "support/BrowserWaits.h"
 #include "support/TestContext.h"
 #include "support/TestHttpServer.h"
+#include "RunStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,16 +39,6 @@ constexpr int kEntries = 2000;
 constexpr int kPageRuns = 7;
 constexpr int kRecords = 20000;
 constexpr int kExportRuns = 7;
-
-struct Stats {
-    double median = 0, min = 0, max = 0;
-};
-
-Stats Summarise(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    return {n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2, ms.front(), ms.back()};
-}
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -88,7 +79,7 @@ bool BenchPage(SearchWindow& window) {
             return false;
         }
     }
-    const Stats s = Summarise(runs);
+    const RunStats s = Summarise(runs);
     std::printf("(a) 加入本页到列表, %d entries with records, button to rows, %d runs: median %.1f ms, "
                 "min %.1f ms, max %.1f ms (target < 1000 ms)\n",
                 kEntries, kPageRuns, s.median, s.min, s.max);
@@ -141,10 +132,10 @@ bool BenchExports(TestContext& tc) {
             const QByteArray text = format == RecordFormat::Ris ? RisText(entries) : BibTeXText(entries);
             linesOnly.push_back(Ms(t));
         }
-        const Stats l = Summarise(linesOnly);
+        const RunStats l = Summarise(linesOnly);
         std::printf("    (of which building the text: median %.1f ms, min %.1f ms, max %.1f ms)\n",
                     l.median, l.min, l.max);
-        const Stats s = Summarise(runs);
+        const RunStats s = Summarise(runs);
         std::printf("(b) export %d records as %s (%.1f MB), %d runs: median %.1f ms, min %.1f ms, "
                     "max %.1f ms (target < 200 ms)\n",
                     kRecords, format == RecordFormat::Ris ? "RIS" : "BibTeX", double(size) / 1e6,

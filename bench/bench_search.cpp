@@ -13,6 +13,7 @@
 #include "support/BrowserWaits.h"
 #include "support/TestContext.h"
 #include "support/TestHttpServer.h"
+#include "RunStats.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,17 +36,6 @@ constexpr int kListRuns = 7;
 constexpr int kPageEntries = 100;
 constexpr int kPageRuns = 15;
 constexpr int kLoadTimeoutMs = 30000;
-
-struct Stats {
-    double median = 0, min = 0, max = 0;
-};
-
-Stats Summarise(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-    return {median, ms.front(), ms.back()};
-}
 
 double Ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
@@ -79,7 +69,7 @@ bool BenchOffering() {
             return false;
         }
     }
-    const Stats s = Summarise(runs);
+    const RunStats s = Summarise(runs);
     std::printf("(a) 加入LV1, %d distinct articles on a fresh list, %d runs: "
                 "median %.2f ms, min %.2f ms, max %.2f ms (target < 50 ms)\n",
                 kArticles, kListRuns, s.median, s.min, s.max);
@@ -111,7 +101,7 @@ bool BenchAddThisPage(SearchWindow& window) {
         }
     }
     const double first = runs.front();
-    const Stats s = Summarise(runs);
+    const RunStats s = Summarise(runs);
     std::printf("(b) 加入本页到列表, %d-entry page to rows, %d runs: median %.2f ms, "
                 "min %.2f ms, max %.2f ms, first %.2f ms (target < 100 ms)\n",
                 kPageEntries, kPageRuns, s.median, s.min, s.max, first);

@@ -8,6 +8,7 @@
 #include "platform/qt/Resources.h"
 #include "platform/qt/WebEngineSetup.h"
 #include "support/TestContext.h"
+#include "RunStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == "--child") return RunChild(argc, argv);
     QCoreApplication app(argc, argv);
     const int runs = 7;
-    QList<double> total, inProcess;
+    std::vector<double> total, inProcess;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -67,14 +68,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "child did not paint the cover window\n");
             return 1;
         }
-        total << ms;
-        inProcess << line.mid(8).trimmed().toDouble();
+        total.push_back(ms);
+        inProcess.push_back(line.mid(8).trimmed().toDouble());
     }
-    std::sort(total.begin(), total.end());
-    std::sort(inProcess.begin(), inProcess.end());
+    const RunStats start = Summarise(total);
     std::printf("process start to cover painted: median %.1f ms (min %.1f, max %.1f) over %d runs\n",
-                total[runs / 2], total.first(), total.last(), runs);
-    std::printf("of which from main() on: median %.1f ms\n", inProcess[runs / 2]);
-    PrintFigure("process start to cover painted, median", total[runs / 2], "ms");
+                start.median, start.min, start.max, runs);
+    std::printf("of which from main() on: median %.1f ms\n", Summarise(inProcess).median);
+    PrintFigure("process start to cover painted, median", start.median, "ms");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "download/ParallelDownloads.h"
 #include "download/SingleTransfer.h"
 #include "support/TestContext.h"
+#include "RunStats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -222,22 +223,17 @@ int main(int argc, char** argv) {
             r1.push_back(curl.back() / m1.back());
             r2.push_back(curl.back() / m2.back());
         }
-        const auto show = [](const char* what, std::vector<double> v, const char* unit) {
-            std::sort(v.begin(), v.end());
-            std::printf("%s: median %.3f%s (%.3f..%.3f)\n", what, v[v.size() / 2], unit, v.front(),
-                        v.back());
+        const auto show = [](const char* what, const std::vector<double>& v, const char* unit) {
+            const RunStats s = Summarise(v);
+            std::printf("%s: median %.3f%s (%.3f..%.3f)\n", what, s.median, unit, s.min, s.max);
         };
         show("50 MB curl", curl, " s");
         show("50 MB method 1", m1, " s");
         show("50 MB method 2", m2, " s");
         show("method1/curl throughput", r1, "");
         show("method2/curl throughput", r2, "");
-        const auto median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
-        PrintFigure("method1/curl throughput, median", median(r1), "x", ">=", 0.9);
-        PrintFigure("method2/curl throughput, median", median(r2), "x", ">=", 0.9);
+        PrintFigure("method1/curl throughput, median", Summarise(r1).median, "x", ">=", 0.9);
+        PrintFigure("method2/curl throughput, median", Summarise(r2).median, "x", ">=", 0.9);
         std::printf("method1 peak memory growth: %.1f MB for a 200 MB file\n", m1Memory);
         std::printf("method2 peak memory growth: %.1f MB for a 50 MB file\n", m2Memory);
     }
