@@ -1,11 +1,9 @@
 #include "download/DownloadListFile.h"
 #include "app/AppContext.h"
+#include "app/KeepList.h"
 #include "common/FileHelpers.h"
 #include "common/FolderFile.h"
-#include "common/KeptListStore.h"
 #include "common/PathSeparator.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
 #include "record/RecordKeptFields.h"
 
 #include <QDir>
@@ -108,32 +106,14 @@ QString DownloadListFilePath(const AppContext& ctx) {
 }
 
 std::unique_ptr<KeptListStore> KeepDownloadList(AppContext& ctx, DownloadList& list) {
-    const QString path = DownloadListFilePath(ctx);
-    auto extras = std::make_shared<KeptExtras>();
-    QFile file(path);
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        file.close();
-        auto contents = DecodeDownloadList(bytes);
-        if (contents) {
-            PrepareRestoredRows(contents->rows);
-            list.RestoreRows(std::move(contents->rows));
-            *extras = std::move(contents->extras);
-        } else {
-            const QString aside = KeptListStore::SetAside(path, ctx.clock.currentUtc().toLocalTime());
-            ctx.dialogs.messageBox(KeptListStore::SetAsideMessage(QStringLiteral("下载列表"), aside),
-                                   MessageIcon::Exclamation);
-        }
-    }
-    auto store = std::make_unique<KeptListStore>(&list, path, [&list, extras] {
-        std::vector<DownloadListRow> rows = list.SnapshotRows();
-        return std::function<QByteArray()>([rows = std::move(rows), extras] {
-            return EncodeDownloadList(rows, *extras);
-        });
-    });
-    AppContext* c = &ctx;
-    store->enabled = [c] { return c->state.keepLists; };
-    return store;
+    return KeepList(
+        ctx, &list, DownloadListFilePath(ctx), QStringLiteral("下载列表"),
+        [](const QByteArray& bytes) { return DecodeDownloadList(bytes); },
+        [&list](std::vector<DownloadListRow> rows) {
+            PrepareRestoredRows(rows);
+            list.RestoreRows(std::move(rows));
+        },
+        [&list] { return list.SnapshotRows(); }, EncodeDownloadList);
 }
 
 } // namespace peldora

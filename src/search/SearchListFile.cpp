@@ -1,12 +1,8 @@
 #include "search/SearchListFile.h"
-#include "record/RecordKeptFields.h"
 #include "app/AppContext.h"
-#include "common/KeptListStore.h"
+#include "app/KeepList.h"
 #include "common/PathSeparator.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-
-#include <QFile>
+#include "record/RecordKeptFields.h"
 
 namespace peldora {
 
@@ -51,30 +47,12 @@ QString SearchListFilePath(const AppContext& ctx) {
 }
 
 std::unique_ptr<KeptListStore> KeepSearchList(AppContext& ctx, SearchList& list) {
-    const QString path = SearchListFilePath(ctx);
-    auto extras = std::make_shared<KeptExtras>();
-    QFile file(path);
-    if (file.exists() && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        file.close();
-        if (auto contents = DecodeSearchList(bytes)) {
-            list.restoreRows(contents->rows);
-            *extras = std::move(contents->extras);
-        } else {
-            const QString aside = KeptListStore::SetAside(path, ctx.clock.currentUtc().toLocalTime());
-            ctx.dialogs.messageBox(KeptListStore::SetAsideMessage(QStringLiteral("搜索列表"), aside),
-                                   MessageIcon::Exclamation);
-        }
-    }
-    auto store = std::make_unique<KeptListStore>(&list, path, [&list, extras] {
-        std::vector<SearchListRow> rows(list.rows().begin(), list.rows().end());
-        return std::function<QByteArray()>([rows = std::move(rows), extras] {
-            return EncodeSearchList(rows, *extras);
-        });
-    });
-    AppContext* c = &ctx;
-    store->enabled = [c] { return c->state.keepLists; };
-    return store;
+    return KeepList(
+        ctx, &list, SearchListFilePath(ctx), QStringLiteral("搜索列表"),
+        [](const QByteArray& bytes) { return DecodeSearchList(bytes); },
+        [&list](const std::vector<SearchListRow>& rows) { list.restoreRows(rows); },
+        [&list] { return std::vector<SearchListRow>(list.rows().begin(), list.rows().end()); },
+        EncodeSearchList);
 }
 
 } // namespace peldora
