@@ -7,18 +7,14 @@ namespace peldora {
 
 QString FramingFault(const QNetworkReply& reply) {
     if (!reply.hasRawHeader("Content-Length")) return {};
-    QList<QByteArray> lengths = reply.rawHeader("Content-Length").split(',');
-    // After a redirect it followed, the network layer may keep the redirect's own headers and
-    // join the final answer's to them; only the last value is the final answer's then.
-    const bool redirected = reply.url() != reply.request().url();
-    if (redirected) lengths = {lengths.last()};
-    for (QByteArray& length : lengths) {
-        length = length.trimmed();
+    const QList<QByteArray> lengths = reply.rawHeader("Content-Length").split(',');
+    for (const QByteArray& value : lengths) {
+        const QByteArray length = value.trimmed();
         if (length.isEmpty() || length != lengths.first().trimmed() ||
             !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return kBadResponseText;
     }
-    if (!redirected && reply.hasRawHeader("Transfer-Encoding")) return kBadResponseText;
+    if (reply.hasRawHeader("Transfer-Encoding")) return kBadResponseText;
     return {};
 }
 

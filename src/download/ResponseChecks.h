@@ -14,12 +14,11 @@ inline const QString kRefusedRedirectText = QStringLiteral("拒绝跳转");
 // Why a response's framing cannot be trusted, or the empty text: a Content-Length that is not
 // one plain number (negative, text, or two different values the network layer joined; the same
 // value repeated is one), or a Content-Length together with a Transfer-Encoding (a sign of
-// response splitting). Of a followed redirect only the final answer's length is judged.
+// response splitting).
 QString FramingFault(const QNetworkReply& reply);
 
-// The final answer's Content-Length, or -1 when it has none that is a number. After a followed
-// redirect the network layer keeps the redirect's own length in front of the final one (and in
-// its parsed header), so the last value is the one that counts.
+// The answer's Content-Length, or -1 when it has none that is a number. A length sent twice
+// reaches us as "n, n", which the network layer's parsed header does not read.
 qint64 AnswerLength(const QNetworkReply& reply);
 
 // Where a redirect answer leads when it may be followed: a 301, 302, 303, 307 or 308 whose
