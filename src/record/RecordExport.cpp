@@ -229,11 +229,25 @@ QStringList UniqueKeys(const QStringList& bases) {
     return keys;
 }
 
-QList<PersonName> SplitAuthors(const QStringList& authors) {
-    QList<PersonName> names;
-    names.reserve(authors.size());
-    for (const QString& a : authors) names << SplitPersonName(OneLine(a));
-    return names;
+// Every entry's authors, each split into family and given names where it can be.
+QList<QList<PersonName>> AuthorsOf(const QList<RecordEntry>& entries) {
+    QList<QList<PersonName>> all;
+    all.reserve(entries.size());
+    for (const RecordEntry& e : entries) {
+        QList<PersonName>& names = all.emplace_back();
+        names.reserve(e.record.authors.size());
+        for (const QString& a : e.record.authors) names << SplitPersonName(OneLine(a));
+    }
+    return all;
+}
+
+// The entries' keys, from each one's first author (as split), year and title.
+QStringList KeysOf(const QList<RecordEntry>& entries, const QList<QList<PersonName>>& authors) {
+    QStringList bases;
+    bases.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        bases << KeyBase(entries.at(i), authors.at(i).isEmpty() ? nullptr : &authors.at(i).first());
+    return UniqueKeys(bases);
 }
 
 // The lines of a text with CR LF line ends, without the empty text after the last one.
@@ -290,30 +304,13 @@ QStringList RisLines(const QList<RecordEntry>& entries) {
 }
 
 QStringList BibTeXKeys(const QList<RecordEntry>& entries) {
-    QStringList bases;
-    bases.reserve(entries.size());
-    for (const RecordEntry& e : entries) {
-        if (e.record.authors.isEmpty()) {
-            bases << KeyBase(e, nullptr);
-        } else {
-            const PersonName first = SplitPersonName(OneLine(e.record.authors.first()));
-            bases << KeyBase(e, &first);
-        }
-    }
-    return UniqueKeys(bases);
+    return KeysOf(entries, AuthorsOf(entries));
 }
 
 QByteArray BibTeXText(const QList<RecordEntry>& entries) {
     // The names are split once: for the key and for the author field.
-    QList<QList<PersonName>> authors;
-    authors.reserve(entries.size());
-    QStringList bases;
-    bases.reserve(entries.size());
-    for (const RecordEntry& e : entries) {
-        authors << SplitAuthors(e.record.authors);
-        bases << KeyBase(e, authors.last().isEmpty() ? nullptr : &authors.last().first());
-    }
-    const QStringList keys = UniqueKeys(bases);
+    const QList<QList<PersonName>> authors = AuthorsOf(entries);
+    const QStringList keys = KeysOf(entries, authors);
 
     Utf8Out out(entries.size() * 1100);
     const auto field = [&out](const char* head, auto body) {
