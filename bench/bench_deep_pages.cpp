@@ -2,7 +2,7 @@
 // page of 2,000 entries, and pages whose script nests 1,000 and 1,500 entries one inside the
 // other (the second ends the browser's renderer). Each run loads the page afresh and times the
 // click until the rows are in the list or the message is shown; median and spread of the runs.
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "platform/Browser.h"
 #include "platform/qt/Resources.h"
 #include "search/SearchList.h"

@@ -2,7 +2,7 @@
 // statistics line, the finished test, the count of rows with empty columns 2 to 4, and a sort
 // by "文件大小" (size). Prints the median of several runs of each.
 #include "Figure.h"
-#include "download/DownloadList.h"
+#include "download/list/DownloadList.h"
 #include "RunStats.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // Xvfb for a real window). For the picture the server sends at an eighth of the speed, so the
 // run lasts long enough for an estimate.
 #include "Figure.h"
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "download/ui/DownloadWindow.h"
 #include "download/ui/RunStatusPanel.h"
 #include "support/TestHttpServer.h"

@@ -6,9 +6,9 @@
 // Usage: xvfb-run -a -s "-screen 0 1600x1000x24" bench_first_start [search.png download.png
 //        [save-location.png]]
 #include "Figure.h"
-#include "app/SettingsStore.h"
-#include "app/ui/SaveLocationDialog.h"
-#include "download/DownloadList.h"
+#include "context/SettingsStore.h"
+#include "context/ui/SaveLocationDialog.h"
+#include "download/list/DownloadList.h"
 #include "download/ui/DownloadWindow.h"
 #include "platform/Browser.h"
 #include "platform/qt/Resources.h"

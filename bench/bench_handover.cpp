@@ -8,7 +8,7 @@
 #include "download/ui/DownloadWindow.h"
 #include "handover/ui/HandoverControls.h"
 #include "search/SearchList.h"
-#include "search/ui/ListViewLook.h"
+#include "common/ui/ListViewLook.h"
 #include "search/ui/SearchWindow.h"
 #include "support/FakeBrowser.h"
 #include "support/ui/UiTest.h"

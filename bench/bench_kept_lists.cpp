@@ -4,7 +4,7 @@
 // Prints the median and the spread (min..max) of several runs, and the time the UI thread
 // spends on one save (taking the rows; the rest runs on the worker).
 #include "common/KeptListStore.h"
-#include "download/DownloadListFile.h"
+#include "download/list/DownloadListFile.h"
 #include "search/SearchListFile.h"
 #include "support/TestContext.h"
 #include "RunStats.h"

@@ -6,7 +6,7 @@
 // of it (for the README; run under Xvfb).
 #include "Figure.h"
 #include "app/ui/OptionsDialog.h"
-#include "download/DownloadListCommands.h"
+#include "download/commands/DownloadListCommands.h"
 #include "download/ui/DownloadWindow.h"
 #include "support/ui/UiTest.h"
 #include "RunStats.h"
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     window->resize(1000, 700);
     window->show();
     DownloadList& list = window->list();
-    DownloadWindowState& state = window->state();
+    DownloadRunState& state = window->state();
 
     Report("shuffle of 20,000 rows", 100, [&] { Fill(list); },
            [&] { 随机排序列表(list, state, t.dialogs); });

@@ -3,9 +3,9 @@
 // argument it saves a picture of the window (for the README; run it under Xvfb); it prints how
 // long the page took from "浏览" to loaded.
 #include "Figure.h"
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "download/ui/DownloadWindow.h"
-#include "download/ui/LoginPanel.h"
+#include "download/login/ui/LoginPanel.h"
 #include "platform/qt/WebEngineSetup.h"
 #include "support/BrowserWaits.h"
 #include "support/TestHttpServer.h"

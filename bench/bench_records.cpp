@@ -4,10 +4,10 @@
 // RIS and as BibTeX through the export command (lines built, written aside and put in place).
 // With "--picture file.png" the search window is then shown holding the records fixture page
 // with its rows and the export menu open, and saved as a picture (run under xvfb-run).
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "platform/Browser.h"
 #include "platform/qt/Resources.h"
-#include "record/RecordExportCommands.h"
+#include "record/RecordExportFile.h"
 #include "search/SearchList.h"
 #include "search/ui/SearchWindow.h"
 #include "support/BrowserWaits.h"

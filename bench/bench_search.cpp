@@ -4,7 +4,7 @@
 // number of seconds as the first argument the search window is then shown holding a result page
 // of the local test site and the rows harvested from all its pages, for a look or a capture.
 #include "Figure.h"
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "platform/Browser.h"
 #include "platform/qt/Resources.h"
 #include "search/SearchList.h"

@@ -6,12 +6,12 @@
 //   peak memory growth of method 1 for a 200 MB file and of method 2 for a 50 MB file,
 //   the time for 60 files of 1 MB with 6 threads and no pause (one scheduler tick a second).
 #include "Figure.h"
-#include "app/AppContext.h"
-#include "download/DownloadList.h"
-#include "download/DownloadNetwork.h"
-#include "download/DownloadWindowState.h"
-#include "download/ParallelDownloads.h"
-#include "download/SingleTransfer.h"
+#include "context/AppContext.h"
+#include "download/list/DownloadList.h"
+#include "net/DownloadNetwork.h"
+#include "download/schedule/DownloadRunState.h"
+#include "download/transfer/ParallelDownloads.h"
+#include "download/transfer/SingleTransfer.h"
 #include "support/TestContext.h"
 #include "RunStats.h"
 
@@ -112,7 +112,7 @@ struct Bench {
     test::TestContext tc{true};
     DownloadNetwork network;
     DownloadList list;
-    DownloadWindowState state;
+    DownloadRunState state;
     SingleTransfer single{tc.ctx(), list, state};
     ParallelDownloads parallel{tc.ctx(), list, state};
     QString out;

@@ -1,10 +1,10 @@
 #include "app/Options.h"
-#include "app/AppContext.h"
-#include "app/SettingsStore.h"
+#include "context/AppContext.h"
+#include "context/SettingsStore.h"
 #include "common/Text.h"
-#include "download/DownloadWindowState.h"
+#include "download/schedule/DownloadRunState.h"
 #include "platform/Dialogs.h"
-#include "tools/BrowserEmulation.h"
+#include "system/BrowserEmulation.h"
 
 #include <cmath>
 

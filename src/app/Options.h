@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ProgramState.h"
+#include "context/ProgramState.h"
 
 #include <QString>
 #include <functional>

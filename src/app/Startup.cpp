@@ -1,10 +1,10 @@
 #include "app/Startup.h"
-#include "app/AppContext.h"
-#include "app/SettingsStore.h"
+#include "context/AppContext.h"
+#include "context/SettingsStore.h"
 #include "common/DefaultFolders.h"
-#include "tools/BrowserEmulation.h"
-#include "tools/Registry.h"
-#include "tools/WindowsDescription.h"
+#include "system/BrowserEmulation.h"
+#include "system/Registry.h"
+#include "system/WindowsDescription.h"
 
 namespace peldora {
 

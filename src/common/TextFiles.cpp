@@ -1,5 +1,7 @@
 #include "common/TextFiles.h"
 
+#include <QLocale>
+
 #include <QSaveFile>
 
 namespace peldora {
@@ -39,6 +41,13 @@ TextWriteResult WriteTextLines(const QString& path, const QStringList& lines) {
 
 TextWriteResult WriteText(const QString& path, const QByteArray& utf8) {
     return WriteBytes(path, utf8);
+}
+
+QString SavedFileMessage(qint64 bytes) {
+    // "#,##0.00": grouped thousands, two decimals, a dot before them.
+    return QStringLiteral("保存文件完毕：") +
+           QLocale(QLocale::English).toString(double(bytes) / 1024.0, 'f', 2) +
+           QStringLiteral("KB");
 }
 
 } // namespace peldora

@@ -19,4 +19,7 @@ TextWriteResult WriteTextLines(const QString& path, const QStringList& lines);
 // The same for a UTF-8 text whose lines already end in CR LF.
 TextWriteResult WriteText(const QString& path, const QByteArray& utf8);
 
+// "保存文件完毕：" and the size in kilobytes with two decimals and thousands separators.
+QString SavedFileMessage(qint64 bytes);
+
 } // namespace peldora

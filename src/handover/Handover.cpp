@@ -1,6 +1,6 @@
 #include "handover/Handover.h"
 #include "handover/RowName.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "common/FileHelpers.h"
 #include "common/Text.h"
 #include "platform/Clock.h"

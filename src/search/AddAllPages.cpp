@@ -1,5 +1,5 @@
 #include "search/AddAllPages.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "common/Text.h"
 #include "platform/Browser.h"
 #include "platform/Clock.h"

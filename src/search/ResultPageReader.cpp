@@ -1,5 +1,5 @@
 #include "search/ResultPageReader.h"
-#include "app/ProgramState.h"
+#include "context/ProgramState.h"
 #include "common/Text.h"
 #include "platform/Browser.h"
 #include "record/ResultEntryText.h"

@@ -84,13 +84,6 @@ bool SortOnHeaderClick(SearchList& list, SearchListSort& sort, int column, bool 
     return true;
 }
 
-QString SavedFileMessage(qint64 bytes) {
-    // "#,##0.00": grouped thousands, two decimals, a dot before them.
-    return QStringLiteral("保存文件完毕：") +
-           QLocale(QLocale::English).toString(double(bytes) / 1024.0, 'f', 2) +
-           QStringLiteral("KB");
-}
-
 bool 导出数据(const SearchList& list, Dialogs& dialogs) {
     if (list.isEmpty()) return false;
     QString path = dialogs.saveFile(QString(), QStringLiteral("*.txt|*.txt"), QString());

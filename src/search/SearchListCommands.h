@@ -37,8 +37,6 @@ struct SearchListSort {
 bool SortOnHeaderClick(SearchList& list, SearchListSort& sort, int column, bool addAllRunning,
                        bool analysing, Dialogs& dialogs);
 
-// "保存文件完毕：" and the size in kilobytes with two decimals and thousands separators.
-QString SavedFileMessage(qint64 bytes);
 // "导出数据...": with rows, asks for a file and writes every title, one a line, in list order,
 // and shows the size. A failure ends the command without a message; an earlier file of that
 // name stays as it was. True when a file was written.

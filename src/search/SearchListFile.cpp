@@ -1,6 +1,6 @@
 #include "search/SearchListFile.h"
-#include "app/AppContext.h"
-#include "app/KeepList.h"
+#include "context/AppContext.h"
+#include "context/KeepList.h"
 #include "common/PathSeparator.h"
 #include "record/RecordKeptFields.h"
 

@@ -1,5 +1,5 @@
 #include "tools/BrowserCache.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "common/FileHelpers.h"
 #include "common/PathSeparator.h"
 #include "common/Text.h"

@@ -3,7 +3,7 @@
 #include "Version.h"
 #include "about/VersionCheck.h"
 #include "about/ui/AboutBox.h"
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "app/ui/CoverWindow.h"
 #include "app/ui/MainWindows.h"
 #include "download/ui/DownloadWindow.h"

@@ -3,7 +3,7 @@
 #include "Version.h"
 #include "about/VersionCheck.h"
 #include "about/XmlHttp.h"
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "support/TestContext.h"
 #include "support/TestHttpServer.h"
 

@@ -1,8 +1,8 @@
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "app/ui/CoverWindow.h"
 #include "common/Maker.h"
 #include "support/ui/UiTest.h"
-#include "tools/BrowserEmulation.h"
+#include "system/BrowserEmulation.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "app/WindowPlacement.h"
-#include "download/DownloadList.h"
+#include "context/WindowPlacement.h"
+#include "download/list/DownloadList.h"
 #include "download/ui/DownloadWindow.h"
 #include "search/SearchList.h"
 #include "search/ui/SearchWindow.h"

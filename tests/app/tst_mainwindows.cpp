@@ -2,7 +2,7 @@
 // tools menu open the download window, and the last of the two to close brings the cover back.
 #include "app/ui/CoverWindow.h"
 #include "app/ui/MainWindows.h"
-#include "download/DownloadList.h"
+#include "download/list/DownloadList.h"
 #include "download/ui/DownloadWindow.h"
 #include "handover/ui/HandoverControls.h"
 #include "search/SearchList.h"

@@ -1,10 +1,10 @@
 // The options dialog over the program-wide state, with the download window loaded and not.
 #include "app/Options.h"
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "app/ui/OptionsDialog.h"
 #include "download/ui/DownloadWindow.h"
 #include "support/ui/UiTest.h"
-#include "tools/BrowserEmulation.h"
+#include "system/BrowserEmulation.h"
 
 #include <QCheckBox>
 #include <QComboBox>

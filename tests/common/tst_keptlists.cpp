@@ -1,7 +1,7 @@
 // Both lists kept in the data folder across a close and a restart: every field of every row,
 // the files written aside, unreadable files set aside, and the option that turns it off.
 #include "common/KeptListStore.h"
-#include "download/DownloadListFile.h"
+#include "download/list/DownloadListFile.h"
 #include "search/SearchListFile.h"
 #include "support/TestContext.h"
 

@@ -1,4 +1,4 @@
-#include "common/ShellHelpers.h"
+#include "platform/ShellHelpers.h"
 #include "common/ui/WindowHelpers.h"
 #include "support/ui/UiTest.h"
 

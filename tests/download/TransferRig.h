@@ -1,9 +1,9 @@
 #pragma once
 // What the transfer tests share: a context over the fake clock and pump that still gives real
 // sockets time, the network side, a list with one row per file and a folder to download into.
-#include "download/DownloadList.h"
-#include "download/DownloadNetwork.h"
-#include "download/DownloadWindowState.h"
+#include "download/list/DownloadList.h"
+#include "net/DownloadNetwork.h"
+#include "download/schedule/DownloadRunState.h"
 #include "support/TestContext.h"
 #include "support/TestHttpServer.h"
 
@@ -34,7 +34,7 @@ struct TransferRig {
     TestContext tc;
     DownloadNetwork network;
     DownloadList list;
-    DownloadWindowState state;
+    DownloadRunState state;
     QTemporaryDir dir;
 
     TransferRig() {

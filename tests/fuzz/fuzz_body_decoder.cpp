@@ -2,7 +2,7 @@
 // picks the encoding and the piece size, the rest is the body. Decoded bytes come out in
 // bounded blocks, the same whatever the piece sizes, and a sink that says stop is obeyed.
 #include "FuzzSupport.h"
-#include "download/BodyDecoder.h"
+#include "net/BodyDecoder.h"
 
 using namespace peldora;
 

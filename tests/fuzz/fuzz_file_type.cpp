@@ -1,6 +1,6 @@
 // 打开文件判断文件类型 on any file content.
 #include "FuzzSupport.h"
-#include "download/FileTypeCheck.h"
+#include "download/transfer/FileTypeCheck.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,6 +1,6 @@
 // LoadComboFromFile and SaveComboToFile: the input is the history file.
 #include "FuzzSupport.h"
-#include "app/SaveLocation.h"
+#include "context/SaveLocation.h"
 #include "common/Text.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The kept-list reader on any bytes: a file it accepts is written back and read again to the
 // same rows and the same unknown fields; no input crashes it.
 #include "FuzzSupport.h"
-#include "download/DownloadListFile.h"
+#include "download/list/DownloadListFile.h"
 #include "search/SearchListFile.h"
 
 using namespace peldora;

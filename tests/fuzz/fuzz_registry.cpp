@@ -3,8 +3,8 @@
 // a text under the emulation key, so the fuzzer reaches the value readers at once.
 #include "FuzzSupport.h"
 #include "common/Text.h"
-#include "tools/BrowserEmulation.h"
-#include "tools/Registry.h"
+#include "system/BrowserEmulation.h"
+#include "system/Registry.h"
 
 #include <QFile>
 #include <QJsonArray>

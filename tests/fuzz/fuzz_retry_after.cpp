@@ -1,7 +1,7 @@
 // The Retry-After reader on any bytes: field 1 is the header value, field 2 (optional) moves
 // "now" by a number of seconds.
 #include "FuzzSupport.h"
-#include "download/RetryAfter.h"
+#include "net/RetryAfter.h"
 
 #include <QLocale>
 #include <QTimeZone>

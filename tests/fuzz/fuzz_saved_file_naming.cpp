@@ -2,8 +2,8 @@
 // fields are the name, the type and the files already in the folder.
 #include "FuzzSupport.h"
 #include "common/FileHelpers.h"
-#include "download/DownloadList.h"
-#include "download/SavedFileNaming.h"
+#include "download/list/DownloadList.h"
+#include "download/schedule/SavedFileNaming.h"
 
 #include <QDir>
 #include <QFile>

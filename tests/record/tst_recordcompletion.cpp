@@ -1,7 +1,7 @@
 // Completing records from article pages: the meta tag reader on pages with and without each
 // tag, and the command's run against a local server (cookies of the downloads' session, one
 // request at a time, paced, "wait" answers honoured, failures counted).
-#include "download/DownloadNetwork.h"
+#include "net/DownloadNetwork.h"
 #include "record/ArticleMeta.h"
 #include "record/RecordCompletion.h"
 #include "support/TestContext.h"

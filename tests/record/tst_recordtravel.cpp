@@ -1,7 +1,7 @@
 // The record travels with its row: search list sort, hand-over, the download list's sort,
 // shuffle and batch replacement of addresses; and the naming choice built from it.
-#include "download/DownloadList.h"
-#include "download/DownloadListCommands.h"
+#include "download/list/DownloadList.h"
+#include "download/commands/DownloadListCommands.h"
 #include "handover/Handover.h"
 #include "search/SearchList.h"
 #include "support/TestContext.h"

@@ -1,4 +1,4 @@
-#include "ResultPageMarkup.h"
+#include "search/ResultPageMarkup.h"
 #include "search/AddAllPages.h"
 #include "search/SearchList.h"
 #include "support/FakeBrowser.h"

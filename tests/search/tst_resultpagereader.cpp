@@ -1,4 +1,4 @@
-#include "ResultPageMarkup.h"
+#include "search/ResultPageMarkup.h"
 #include "search/ResultPageReader.h"
 #include "search/SearchList.h"
 #include "support/FakeBrowser.h"

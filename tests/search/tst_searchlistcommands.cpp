@@ -1,5 +1,6 @@
 #include "search/SearchList.h"
 #include "search/SearchListCommands.h"
+#include "common/TextFiles.h"
 #include "support/TestContext.h"
 
 #include <QFile>

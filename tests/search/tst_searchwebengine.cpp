@@ -1,6 +1,6 @@
 // The search window on real Qt WebEngine pages: a small J-STAGE-like site served from
 // tests/fixtures/jstage on 127.0.0.1, harvested through the window's own buttons.
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "platform/Browser.h"
 #include "platform/qt/WebEngineBrowser.h"
 #include "search/AddAllPages.h"

@@ -1,4 +1,4 @@
-#include "app/SettingsStore.h"
+#include "context/SettingsStore.h"
 #include "platform/Browser.h"
 #include "search/AddAllPages.h"
 #include "search/SearchAddresses.h"
@@ -6,7 +6,7 @@
 #include "search/ui/SearchWindow.h"
 #include "support/FakeBrowser.h"
 #include "support/ui/UiTest.h"
-#include "ResultPageMarkup.h"
+#include "search/ResultPageMarkup.h"
 
 #include <QAction>
 #include <QApplication>

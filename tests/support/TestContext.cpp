@@ -1,5 +1,5 @@
 #include "support/TestContext.h"
-#include "tools/SystemRegistry.h"
+#include "system/SystemRegistry.h"
 
 #include <QDir>
 #include <QStandardPaths>

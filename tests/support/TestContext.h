@@ -1,12 +1,12 @@
 #pragma once
 // A complete AppContext over fakes, with settings, registry and data folder in a temporary
 // folder that is removed with the fixture.
-#include "app/AppContext.h"
-#include "app/SettingsStore.h"
+#include "context/AppContext.h"
+#include "context/SettingsStore.h"
 #include "platform/QtEventPump.h"
 #include "platform/SystemClock.h"
 #include "support/Fakes.h"
-#include "tools/Registry.h"
+#include "system/Registry.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The copy dialog's pass with real files: the five same-name rules, the renaming copy, the
 // stop in the middle, copies written aside, moves that never lose a source, the folder history.
-#include "app/SaveLocation.h"
-#include "app/SettingsStore.h"
+#include "context/SaveLocation.h"
+#include "context/SettingsStore.h"
 #include "support/GzipBytes.h"
 #include "support/TestContext.h"
 #include "tools/CopyFiles.h"

@@ -1,8 +1,8 @@
 #include "about/ui/AboutBox.h"
 #include "about/VersionCheck.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "common/Maker.h"
-#include "common/ShellHelpers.h"
+#include "platform/ShellHelpers.h"
 #include "common/ui/Controls.h"
 #include "platform/qt/Resources.h"
 

@@ -1,7 +1,7 @@
 #include "app/ui/MainWindows.h"
 #include "about/VersionCheck.h"
 #include "about/ui/AboutBox.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "app/ui/CoverWindow.h"
 #include "app/ui/OptionsDialog.h"
 #include "download/ui/DownloadWindow.h"

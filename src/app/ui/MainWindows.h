@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MainWindowSwitch.h"
+#include "context/MainWindowSwitch.h"
 #include "handover/Handover.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/ui/OptionsDialog.h"
-#include "app/AppContext.h"
-#include "app/SettingsStore.h"
+#include "context/AppContext.h"
+#include "context/SettingsStore.h"
 #include "common/ui/Controls.h"
 #include "download/ui/DownloadWindow.h"
 #include "platform/qt/Resources.h"

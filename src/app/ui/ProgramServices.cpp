@@ -1,7 +1,7 @@
 #include "app/ui/ProgramServices.h"
-#include "download/DownloadNetwork.h"
+#include "net/DownloadNetwork.h"
 #include "download/ui/BrowserSession.h"
-#include "tools/SystemRegistry.h"
+#include "system/SystemRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>

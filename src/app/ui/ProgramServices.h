@@ -1,11 +1,11 @@
 #pragma once
-#include "app/AppContext.h"
-#include "app/SettingsStore.h"
+#include "context/AppContext.h"
+#include "context/SettingsStore.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/QtEventPump.h"
 #include "platform/SystemClock.h"
 #include "platform/qt/QtPlatform.h"
-#include "tools/Registry.h"
+#include "system/Registry.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "download/ui/BrowserSession.h"
-#include "download/DownloadNetwork.h"
+#include "net/DownloadNetwork.h"
 #include "platform/qt/WebProfile.h"
 
 #include <QWebEngineCookieStore>

@@ -1,6 +1,6 @@
 #include "download/ui/DownloadListView.h"
-#include "app/WindowPlacement.h"
-#include "download/DownloadList.h"
+#include "context/WindowPlacement.h"
+#include "download/list/DownloadList.h"
 #include "download/ui/ProgressBarDelegate.h"
 
 #include <QHeaderView>

@@ -1,5 +1,6 @@
 // The download list's record commands: the RIS and BibTeX exports and "补全文献信息".
-#include "app/AppContext.h"
+#include "context/AppContext.h"
+#include "download/list/DownloadListRecords.h"
 #include "download/ui/DownloadWindow.h"
 #include "record/RecordCompletion.h"
 #include "record/ui/RecordMenu.h"

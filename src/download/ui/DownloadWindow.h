@@ -1,8 +1,8 @@
 #pragma once
-#include "download/DownloadList.h"
-#include "download/DownloadScheduler.h"
-#include "download/DownloadTransfers.h"
-#include "download/DownloadWindowState.h"
+#include "download/list/DownloadList.h"
+#include "download/schedule/DownloadScheduler.h"
+#include "download/transfer/DownloadTransfers.h"
+#include "download/schedule/DownloadRunState.h"
 #include "common/KeptListStore.h"
 
 #include <QPointer>
@@ -41,7 +41,7 @@ public:
     DownloadList& list() { return m_list; }
     // The fifth status-bar panel: waiting hosts, or the run's progress.
     RunStatusPanel* runStatusPanel() const { return m_runPanel; }
-    DownloadWindowState& state() { return m_state; }
+    DownloadRunState& state() { return m_state; }
     DownloadTransfers& transfers() { return m_transfers; }
     DownloadScheduler& scheduler() { return m_scheduler; }
 
@@ -132,7 +132,7 @@ private:
 
     AppContext& m_ctx;
     DownloadList m_list;
-    DownloadWindowState m_state;
+    DownloadRunState m_state;
     // After the list and the state, which they work on; destroyed before them.
     DownloadTransfers m_transfers;
     DownloadScheduler m_scheduler;

@@ -1,5 +1,5 @@
 #include "download/ui/ProgressBarDelegate.h"
-#include "download/DownloadList.h"
+#include "download/list/DownloadList.h"
 
 #include <QApplication>
 #include <QPainter>

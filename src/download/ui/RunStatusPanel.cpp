@@ -1,7 +1,7 @@
 #include "download/ui/RunStatusPanel.h"
-#include "app/AppContext.h"
-#include "download/DownloadScheduler.h"
-#include "download/RunProgress.h"
+#include "context/AppContext.h"
+#include "download/schedule/DownloadScheduler.h"
+#include "download/schedule/RunProgress.h"
 #include "platform/Clock.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "download/ui/UrlReplaceDialog.h"
 #include "common/ui/Controls.h"
-#include "download/DownloadListCommands.h"
+#include "download/commands/DownloadListCommands.h"
 #include "platform/qt/Resources.h"
 
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #include "handover/ui/HandoverControls.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "platform/Dialogs.h"
 #include "search/SearchList.h"
 #include "search/ui/SearchWindow.h"

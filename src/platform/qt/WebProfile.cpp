@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkCookie>
-#include "download/DownloadNetwork.h"
+#include "common/CookieRule.h"
 #include <QStandardPaths>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>

@@ -1,5 +1,5 @@
 #pragma once
-#include "record/RecordExportCommands.h"
+#include "record/RecordExportFile.h"
 
 #include <QList>
 #include <functional>

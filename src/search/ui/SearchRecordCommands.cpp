@@ -1,9 +1,10 @@
 // The search list's record commands: the export button's pop-up (titles, RIS, BibTeX) and
 // "补全文献信息" in the list's context menu.
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "record/RecordCompletion.h"
 #include "record/ui/RecordMenu.h"
 #include "search/SearchList.h"
+#include "search/SearchListRecords.h"
 #include "search/ui/SearchWindow.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "search/ui/SearchWindow.h"
-#include "app/AppContext.h"
-#include "app/MainWindowSwitch.h"
-#include "app/SettingsStore.h"
-#include "app/ui/FirstStartPlacement.h"
-#include "app/ui/SaveLocationDialog.h"
+#include "context/AppContext.h"
+#include "context/MainWindowSwitch.h"
+#include "context/SettingsStore.h"
+#include "context/ui/FirstStartPlacement.h"
+#include "context/ui/SaveLocationDialog.h"
 #include "search/SearchListFile.h"
 #include "common/Maker.h"
 #include "common/Text.h"
@@ -20,7 +20,7 @@
 #include "search/ResultPageReader.h"
 #include "search/SearchAddresses.h"
 #include "search/SearchList.h"
-#include "search/ui/ListViewLook.h"
+#include "common/ui/ListViewLook.h"
 #include "search/SearchListCommands.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "tools/ui/CacheViewerWindow.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/WebProfile.h"
-#include "search/ui/ListViewLook.h"
+#include "common/ui/ListViewLook.h"
 #include "tools/ui/CopyMoveDialog.h"
 
 #include <QDir>

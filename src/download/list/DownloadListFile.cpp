@@ -1,0 +1,119 @@
+#include "download/list/DownloadListFile.h"
+#include "context/AppContext.h"
+#include "context/KeepList.h"
+#include "common/FileHelpers.h"
+#include "common/FolderFile.h"
+#include "common/PathSeparator.h"
+#include "record/RecordKeptFields.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace peldora {
+
+namespace {
+
+QString StatusName(RowStatus s) {
+    switch (s) {
+    case RowStatus::Waiting: return QStringLiteral("waiting");
+    case RowStatus::Downloading: return QStringLiteral("downloading");
+    case RowStatus::Completed: return QStringLiteral("completed");
+    case RowStatus::Failed: return QStringLiteral("failed");
+    }
+    return QStringLiteral("waiting");
+}
+
+RowStatus StatusOf(const QString& name) {
+    if (name == u"downloading") return RowStatus::Downloading;
+    if (name == u"completed") return RowStatus::Completed;
+    if (name == u"failed") return RowStatus::Failed;
+    return RowStatus::Waiting;
+}
+
+using Row = DownloadListRow;
+#define CELL(field, column)                                                                    \
+    KeptField<Row> {                                                                           \
+        field, [](const Row& r) { return r.cells[column]; },                                   \
+            [](Row& r, const QString& v) { r.cells[column] = v; }                              \
+    }
+
+} // namespace
+
+const std::vector<KeptField<DownloadListRow>>& DownloadRowFields() {
+    static const std::vector<KeptField<Row>> fields = [] {
+        std::vector<KeptField<Row>> f = {
+        {"key", [](const Row& r) { return r.key; }, [](Row& r, const QString& v) { r.key = v; }},
+        CELL("name", ColName),
+        CELL("type", ColType),
+        CELL("size", ColSize),
+        CELL("received", ColReceived),
+        CELL("percent", ColPercent),
+        CELL("folder", ColFolder),
+        CELL("b", ColB),
+        {"tag", [](const Row& r) { return r.tag; }, [](Row& r, const QString& v) { r.tag = v; }},
+        {"status", [](const Row& r) { return StatusName(r.status); },
+         [](Row& r, const QString& v) { r.status = StatusOf(v); }},
+        // The file this program put in place for the row, so a reset after a restart still
+        // deletes only that file.
+        {"writtenPath", [](const Row& r) { return r.writtenPath; },
+         [](Row& r, const QString& v) { r.writtenPath = v; }},
+        {"writtenSize",
+         [](const Row& r) { return r.writtenPath.isEmpty() ? QString() : QString::number(r.writtenSize); },
+         [](Row& r, const QString& v) { r.writtenSize = v.toLongLong(); }},
+        {"writtenModified",
+         [](const Row& r) {
+             return r.writtenPath.isEmpty() ? QString()
+                                            : r.writtenModified.toUTC().toString(Qt::ISODateWithMs);
+         },
+         [](Row& r, const QString& v) { r.writtenModified = QDateTime::fromString(v, Qt::ISODateWithMs); }},
+        };
+        AppendRecordFields(f);
+        return f;
+    }();
+    return fields;
+}
+
+#undef CELL
+
+QByteArray EncodeDownloadList(const std::vector<DownloadListRow>& rows, const KeptExtras& extras) {
+    return EncodeKeptList(QStringLiteral("download"), rows, DownloadRowFields(), extras);
+}
+
+std::optional<KeptListContents<DownloadListRow>> DecodeDownloadList(const QByteArray& bytes,
+                                                                    KeptRefusal* refusal) {
+    return DecodeKeptList<DownloadListRow>(bytes, QStringLiteral("download"), DownloadRowFields(),
+                                           refusal);
+}
+
+void PrepareRestoredRows(std::vector<DownloadListRow>& rows) {
+    for (DownloadListRow& row : rows) {
+        if (row.status != RowStatus::Downloading) continue;
+        row.status = RowStatus::Waiting;
+        for (int column : {ColSize, ColReceived, ColPercent}) row.cells[column].clear();
+        // A transfer writes under a temporary name in the row's folder and renames the file only
+        // when it is complete; what a killed transfer left there is removed.
+        const QString folder = row.cells[ColFolder];
+        if (folder.isEmpty()) continue;
+        const QDir dir(LocalFilePath(folder));
+        for (const QString& entry : dir.entryList({QStringLiteral(".peldora-*.part")},
+                                                  QDir::Files | QDir::Hidden | QDir::System))
+            if (IsFolderFileLeftover(entry)) QFile::remove(dir.filePath(entry));
+    }
+}
+
+QString DownloadListFilePath(const AppContext& ctx) {
+    return WithTrailingSep(ctx.dataFolder) + QStringLiteral("download-list.json");
+}
+
+std::unique_ptr<KeptListStore> KeepDownloadList(AppContext& ctx, DownloadList& list) {
+    return KeepList(
+        ctx, &list, DownloadListFilePath(ctx), QStringLiteral("下载列表"),
+        [](const QByteArray& bytes) { return DecodeDownloadList(bytes); },
+        [&list](std::vector<DownloadListRow> rows) {
+            PrepareRestoredRows(rows);
+            list.RestoreRows(std::move(rows));
+        },
+        [&list] { return list.SnapshotRows(); }, EncodeDownloadList);
+}
+
+} // namespace peldora

@@ -1,0 +1,39 @@
+#pragma once
+#include "download/list/DownloadList.h"
+#include "net/HostPacer.h"
+
+class QNetworkReply;
+
+namespace peldora {
+
+class Clock;
+
+// What a reply told the pacer, for the transfer that received it.
+struct ServerAnswer {
+    HostPacer::Answer answer = HostPacer::Answer::Success;
+    double seconds = 0; // the wait the server asked for (Wait, TooLong)
+    bool asksToWait() const {
+        return answer == HostPacer::Answer::Wait || answer == HostPacer::Answer::TooLong;
+    }
+};
+
+// Tells the pacer the status of a reply whose headers have arrived (its Retry-After read
+// against the clock's date) and answers what the transfer does with it.
+ServerAnswer ReportReply(HostPacer& pacer, const QString& host, const QNetworkReply& reply,
+                         const Clock& clock);
+
+// A row whose server asked to wait: back to waiting with the time left in its size column, or,
+// when the server asked for more than an hour, failed with a word that says so. No file is
+// kept for it either way.
+void HoldRowForServer(DownloadList& list, int row, const ServerAnswer& answer);
+
+// The status-bar line for the hosts that wait: "host 等待至 10:42:05" (the time of day when
+// the wait ends), "连续失败" for a failure pause, hosts after the first counted. Empty when
+// no host waits. now is steady time; secondsSinceMidnight the time of day at that moment.
+QString HostWaitLine(const QList<HostPacer::HostWait>& waits, double now,
+                     double secondsSinceMidnight);
+
+// Whether a row shows a server's wait (and so waits for its host, not for a new attempt).
+bool ShowsServerWait(const DownloadList& list, int row);
+
+} // namespace peldora
