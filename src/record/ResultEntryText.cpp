@@ -1,4 +1,5 @@
 #include "record/ResultEntryText.h"
+#include "record/RecordValueText.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -62,7 +63,7 @@ QStringList AuthorsFromList(const QString& text) {
     QStringList out;
     for (const QString& part : text.split(separators)) {
         // Spelling kept, full-width spaces too; only line breaks and tabs become one space.
-        const QString name = QString(part).replace(breaks, QStringLiteral(" ")).trimmed();
+        const QString name = CleanRecordValue(QString(part).replace(breaks, QStringLiteral(" "))).trimmed();
         if (!name.isEmpty()) out << name;
     }
     while (!out.isEmpty()) {
@@ -88,7 +89,7 @@ void ReadAdditionalInfo(const QString& text, ArticleRecord& record) {
     static const QRegularExpression label(QStringLiteral(R"(^([^:：]{1,24})\s*[:：]\s*(.*)$)"));
     QString journal;
     for (const QString& raw : text.split(QRegularExpression(QStringLiteral(R"([\r\n\x{2028}\x{2029}])")))) {
-        const QString line = raw.simplified();
+        const QString line = CleanRecordValue(raw).simplified();
         if (line.isEmpty()) continue;
         if (ReadIssueLine(line, record)) continue;
         const QRegularExpressionMatch m = label.match(line);
@@ -115,6 +116,7 @@ QString DoiFromText(const QString& text) {
     QString t = text.simplified();
     const int at = t.indexOf(QStringLiteral("doi.org/"), 0, Qt::CaseInsensitive);
     if (at >= 0) t = QUrl::fromPercentEncoding(t.mid(at + 8).toUtf8());
+    t = CleanRecordValue(t);
     const QRegularExpressionMatch m = doi.match(t);
     return m.hasMatch() ? m.captured(1) : QString();
 }
