@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QNetworkAccessManager;
 
@@ -54,8 +55,10 @@ class RecordCompletion;
 // What a list lends a run.
 struct CompletionHooks {
     CompletionHooks() = default;
-    CompletionHooks(std::function<void(const QString&, const ArticleRecord&)> applyRecord)
-        : apply(std::move(applyRecord)) {}
+    // Only the records, as a test or a simple caller wants them.
+    template <class Apply, class = std::enable_if_t<
+                               std::is_invocable_v<Apply, const QString&, const ArticleRecord&>>>
+    CompletionHooks(Apply applyRecord) : apply(std::move(applyRecord)) {}
     // A page was read: the row's record merged with it.
     std::function<void(const QString& key, const ArticleRecord&)> apply;
     // The row's note about its completion: why its page was left for later; empty when the

@@ -76,6 +76,11 @@ void ArticleRecordTest::authorLists_data() {
     QTest::newRow("et al.") << "A. ONE et al." << QStringList{"A. ONE et al."};
     QTest::newRow("padded") << "\n\t Taikan\u3000OKI ,, \n Hanako\n\tSATO" << QStringList{"Taikan\u3000OKI", "Hanako SATO"};
     QTest::newRow("nothing") << " \n " << QStringList{};
+    // Control and format characters never reach a record: a kept list would split at U+001E,
+    // and U+202E would turn the names around them in the window.
+    QTest::newRow("control and format characters")
+        << QStringLiteral("Taro\u001EYAMADA, \uFEFFHanako\u202E SATO\u0001, Ken\u2028ITO\u0085")
+        << QStringList{"TaroYAMADA", "Hanako SATO", "Ken ITO"};
 }
 
 void ArticleRecordTest::authorLists() {
@@ -124,6 +129,7 @@ void ArticleRecordTest::doiText_data() {
                                 << "10.20965/jdr.2019.p0451";
     QTest::newRow("bare") << "DOI: 10.1234/x" << "10.1234/x";
     QTest::newRow("not a doi") << "DOI" << "";
+    QTest::newRow("escaped control character") << "https://doi.org/10.1000/a%1Eb%E2%80%AE" << "10.1000/ab";
 }
 
 void ArticleRecordTest::doiText() {

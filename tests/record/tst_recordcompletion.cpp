@@ -41,6 +41,7 @@ private slots:
     void completesSelectedRowsOneAtATime();
     void waitAnswersAndFailures();
     void redirectedPages();
+    void longWaitsAreLeftForLater();
 
 private:
     QString m_page = QStringLiteral("https://www.jstage.jst.go.jp/article/x/_article/-char/en");
@@ -63,6 +64,15 @@ void RecordCompletionTest::metaTags_data() {
         << QStringList{"", "", "", "", "", "", "", "", "", "", "", "", "", "", page};
     QTest::newRow("broken markup") << QByteArray("<meta name=\"citation_title\" content=\"cut <meta")
         << QStringList{"cut <meta", "", "", "", "", "", "", "", "", "", "", "", "", "", page};
+    QTest::newRow("named references") << QByteArray(
+        "<meta name=citation_title content=\"Caf&eacute; &alpha;-helix&hellip; &copy;&nbsp;&Omega; &unknown; x&lt;y\">"
+        "<meta name=citation_author content=\"Ren&eacute;e &Aring;STR&Ouml;M\">")
+        << QStringList{"Café α-helix… ©\u00a0Ω &unknown; x<y", "Renée ÅSTRÖM", "", "", "", "", "", "", "", "",
+                       "", "", "", "", page};
+    QTest::newRow("meta in a comment or a script") << QByteArray(
+        "<!-- <meta name=citation_title content=old> --><script>var s = '<meta name=\"citation_doi\" "
+        "content=\"10.1/fake\">';</script><meta name=citation_title content=new>")
+        << QStringList{"new", "", "", "", "", "", "", "", "", "", "", "", "", "", page};
 }
 
 void RecordCompletionTest::metaTags() {
@@ -198,6 +208,46 @@ void RecordCompletionTest::redirectedPages() {
     QCOMPARE(s.failed, 1);
     QCOMPARE(applied.value("m").title, QStringLiteral("Twin title"));
     QCOMPARE(cookiesElsewhere, QByteArrayList{QByteArray()});
+}
+
+void RecordCompletionTest::longWaitsAreLeftForLater() {
+    // On the fake clock: a server that asks for an hour is not waited for. Its rows are left for
+    // later, each saying so, and the other host's page is read at once.
+    TestContext tc;
+    tc.pump.realWaitMs = 20;
+    TestHttpServer server;
+    const auto busy = [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::Html("slow down", 429);
+        r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3599")));
+        return r;
+    };
+    server.route(QStringLiteral("/busy1"), busy);
+    server.route(QStringLiteral("/busy2"), busy);
+    server.route(QStringLiteral("/b"), [](const HttpRequest&) { return HttpResponse::Html(kTwinsPage); });
+    QVERIFY(server.start());
+    ArticleRecord busy1, busy2, other;
+    busy1.articlePage = server.url(QStringLiteral("/busy1"));
+    busy2.articlePage = server.url(QStringLiteral("/busy2"));
+    other.articlePage = server.url(QStringLiteral("/b")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+
+    QHash<QString, QString> notes;
+    QHash<QString, ArticleRecord> applied;
+    CompletionHooks hooks([&](const QString& key, const ArticleRecord& r) { applied.insert(key, r); });
+    hooks.note = [&](const QString& key, const QString& note) { notes.insert(key, note); };
+    const double started = tc.clock.elapsedSeconds();
+    const CompletionSummary s =
+        CompleteRecords(tc.ctx(), {{"busy1", busy1}, {"busy2", busy2}, {"other", other}}, hooks);
+    QVERIFY2(tc.clock.elapsedSeconds() - started < RecordCompletion::kLongestWaitSeconds,
+             qPrintable(QString::number(tc.clock.elapsedSeconds() - started)));
+    QCOMPARE(s.postponed, 2);
+    QCOMPARE(s.completed, 1);
+    QCOMPARE(server.requests().size(), 2); // the held host's second page is not asked for
+    QCOMPARE(notes.value("busy1"), QStringLiteral("该网站需等待 59:59，文献信息留待稍后补全"));
+    QCOMPARE(notes.value("busy2"), notes.value("busy1"));
+    QCOMPARE(notes.value("other"), QString());
+    QCOMPARE(applied.value("other").title, QStringLiteral("Twin title"));
+    QCOMPARE(tc.dialogs.messageTexts().last(),
+             QStringLiteral("已补全 1 项，失败 0 项，无文章页 0 项，留待稍后 2 项"));
 }
 
 PELDORA_TEST_MAIN(RecordCompletionTest)
