@@ -235,8 +235,16 @@ void RecordCompletionTest::longWaitsAreLeftForLater() {
     CompletionHooks hooks([&](const QString& key, const ArticleRecord& r) { applied.insert(key, r); });
     hooks.note = [&](const QString& key, const QString& note) { notes.insert(key, note); };
     const double started = tc.clock.elapsedSeconds();
+    // A run that sat out the hour would be stopped after the minute, and fail below.
+    hooks.started = [&](RecordCompletion& run) {
+        tc.pump.onPump = [&, guarded = QPointer<RecordCompletion>(&run)] {
+            if (guarded && tc.clock.elapsedSeconds() - started > RecordCompletion::kLongestWaitSeconds)
+                guarded->requestStop();
+        };
+    };
     const CompletionSummary s =
         CompleteRecords(tc.ctx(), {{"busy1", busy1}, {"busy2", busy2}, {"other", other}}, hooks);
+    tc.pump.onPump = {};
     QVERIFY2(tc.clock.elapsedSeconds() - started < RecordCompletion::kLongestWaitSeconds,
              qPrintable(QString::number(tc.clock.elapsedSeconds() - started)));
     QCOMPARE(s.postponed, 2);
