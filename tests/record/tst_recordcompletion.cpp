@@ -42,6 +42,7 @@ private slots:
     void waitAnswersAndFailures();
     void redirectedPages();
     void longWaitsAreLeftForLater();
+    void eventsFlowWhileAPageIsRead();
 
 private:
     QString m_page = QStringLiteral("https://www.jstage.jst.go.jp/article/x/_article/-char/en");
@@ -256,6 +257,42 @@ void RecordCompletionTest::longWaitsAreLeftForLater() {
     QCOMPARE(applied.value("other").title, QStringLiteral("Twin title"));
     QCOMPARE(tc.dialogs.messageTexts().last(),
              QStringLiteral("已补全 1 项，失败 0 项，无文章页 0 项，留待稍后 2 项"));
+}
+
+void RecordCompletionTest::eventsFlowWhileAPageIsRead() {
+    // An 8 MiB page of "&" in one meta value takes the parser a good while; the window's events
+    // (a 20 ms timer here) keep coming meanwhile, and the value read is capped.
+    TestContext tc(true);
+    TestHttpServer server;
+    const QByteArray hostile =
+        "<meta name=citation_title content=\"" + QByteArray(RecordCompletion::kMaxPageBytes - 64, '&') + "\">";
+    server.route(QStringLiteral("/h"), [&](const HttpRequest&) { return HttpResponse::Html(hostile); });
+    QVERIFY(server.start());
+    ArticleRecord page;
+    page.articlePage = server.url(QStringLiteral("/h"));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longestGap = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(20);
+    QHash<QString, ArticleRecord> applied;
+    PagePacing pacing;
+    pacing.startsFrom = [](const QString&) { return 0.0; };
+    const CompletionSummary s = CompleteRecords(
+        tc.ctx(), {{"h", page}},
+        [&](const QString& key, const ArticleRecord& r) {
+            // The page has just been read: the time since the last tick counts too.
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            applied.insert(key, r);
+        },
+        pacing);
+    QCOMPARE(s.completed, 1);
+    QCOMPARE(applied.value("h").title, QString(kMaxMetaValueChars, u'&'));
+    QVERIFY2(longestGap < 500, qPrintable(QStringLiteral("events waited %1 ms").arg(longestGap)));
 }
 
 PELDORA_TEST_MAIN(RecordCompletionTest)
