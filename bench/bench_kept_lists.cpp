@@ -33,7 +33,7 @@ struct Figures {
         std::printf("%s %d rows: %.1f ms (median of %d, spread %.1f..%.1f) [%s]\n", what, kRows,
                     s.median, int(ms.size()), s.min, s.max, list);
         char name[160];
-        std::snprintf(name, sizeof name, "%s: %s %d rows, median", list, what, kRows);
+        std::snprintf(name, sizeof name, "%s of %d rows: %s, median", list, kRows, what);
         PrintFigure(name, s.median, "ms");
     }
 };
@@ -102,7 +102,7 @@ void Measure(const char* name, Keep keep, Fill fill, Snapshot snapshot, Encode e
     restore.report("restore", name);
     std::printf("file: %lld bytes [%s]\n", bytes, name);
     char figure[160];
-    std::snprintf(figure, sizeof figure, "%s: file of %d rows", name, kRows);
+    std::snprintf(figure, sizeof figure, "%s of %d rows: file", name, kRows);
     PrintFigure(figure, double(bytes) / 1e6, "MB");
 }
 
