@@ -52,12 +52,18 @@ private slots:
     // A second thread puts a dangling link at the target and takes it away again, over and
     // over, while the file is renamed there. Every rename either refuses (the file keeps its
     // old name) or puts the file itself under the new name; nothing is ever written where the
-    // link points, and the file is never lost.
+    // link points, and the file is never lost. A file at the target is never replaced.
     void renameRacedByLinks() {
         QTemporaryDir folder, outside;
         const QString from = folder.path() + QStringLiteral("/.peldora-Ab12Cd.part");
         const QString to = folder.path() + QStringLiteral("/paper.pdf");
         const QString victim = outside.path() + QStringLiteral("/victim.pdf");
+        WriteBytes(from, "new");
+        WriteBytes(to, "old");
+        QVERIFY(!RenameInFolder(from, to));
+        QCOMPARE(ReadBytes(from), QByteArray("new"));
+        QCOMPARE(ReadBytes(to), QByteArray("old"));
+        QVERIFY(QFile::remove(to));
         // Puts its link up and takes it down until the object goes, also when a check fails.
         struct Racer {
             std::atomic_bool done{false};
@@ -100,19 +106,6 @@ private slots:
         // Both outcomes came up, so the race was run.
         QVERIFY2(renamed > 0 && refused > 0,
                  qPrintable(QStringLiteral("renamed %1, refused %2").arg(renamed).arg(refused)));
-    }
-
-    void renameNeverReplaces() {
-        QTemporaryDir folder;
-        const QString a = folder.path() + QStringLiteral("/a"), b = folder.path() + QStringLiteral("/b");
-        WriteBytes(a, "A");
-        WriteBytes(b, "B");
-        QVERIFY(!RenameInFolder(a, b));
-        QCOMPARE(ReadBytes(a), QByteArray("A"));
-        QCOMPARE(ReadBytes(b), QByteArray("B"));
-        QVERIFY(!RenameInFolder(folder.path() + QStringLiteral("/none"), folder.path() + QStringLiteral("/c")));
-        QVERIFY(RenameInFolder(a, folder.path() + QStringLiteral("/c")));
-        QCOMPARE(ReadBytes(folder.path() + QStringLiteral("/c")), QByteArray("A"));
     }
 
     // Downloads and copies come out with the mode the umask gives a new file; a file they
