@@ -15,10 +15,20 @@ QString OneLine(const QString& text) {
     return text.simplified();
 }
 
+// "YYYY" of "YYYY" or "YYYY-YYYY"; empty for anything else.
 QString YearOf(const QString& pubyear) {
-    static const QRegularExpression year(QStringLiteral("^\\s*(\\d{4})(?!\\d)"));
-    const QRegularExpressionMatch m = year.match(pubyear);
-    return m.hasMatch() ? m.captured(1) : QString();
+    const QString t = pubyear.trimmed();
+    if (t.size() < 4 || (t.size() > 4 && t.at(4).isDigit())) return {};
+    for (int i = 0; i < 4; ++i)
+        if (t.at(i) < u'0' || t.at(i) > u'9') return {};
+    return t.left(4);
+}
+
+QString DoiOf(const QString& text) {
+    const QString t = text.trimmed();
+    // The API gives the bare DOI; anything else is read as a DOI text would be.
+    if (t.startsWith(QLatin1StringView("10.")) && !t.contains(u' ')) return t;
+    return DoiFromText(t);
 }
 
 void AddName(QStringList& names, const QString& text) {
@@ -26,54 +36,11 @@ void AddName(QStringList& names, const QString& text) {
     if (!name.isEmpty()) names << name;
 }
 
-// Whether a path inside an entry leads to a value it carries.
-bool IsEntryLeaf(const QStringList& path) {
-    switch (path.size()) {
-    case 1: {
-        static const QStringList leaves{"volume", "number", "startingPage", "endingPage",
-                                        "pubyear", "doi"};
-        return leaves.contains(path.first());
-    }
-    case 2: {
-        static const QStringList groups{"article_title", "article_link", "material_title"};
-        return groups.contains(path.first()) &&
-               (path.last() == QStringLiteral("en") || path.last() == QStringLiteral("ja"));
-    }
-    case 3:
-        return path.first() == QStringLiteral("author") && path.last() == QStringLiteral("name") &&
-               (path.at(1) == QStringLiteral("en") || path.at(1) == QStringLiteral("ja"));
-    default:
-        return false;
-    }
-}
+// The elements the reader tells apart, by where they sit; everything else is skipped whole.
+enum class Node : quint8 { Feed, Result, Entry, Title, Link, Journal, Author, AuthorEn, AuthorJa };
 
-// Keeps the value of a leaf (IsEntryLeaf) in the entry.
-void ReadEntryLeaf(const QStringList& path, const QString& text, JStageApiEntry& e) {
-    const QString& leaf = path.last();
-    if (path.size() == 3) {
-        AddName(path.at(1) == QStringLiteral("en") ? e.authorsEn : e.authorsJa, text);
-    } else if (path.size() == 2) {
-        const bool en = leaf == QStringLiteral("en");
-        const QString& group = path.first();
-        if (group == QStringLiteral("article_title"))
-            (en ? e.titleEn : e.titleJa) = OneLine(WithoutInlineMarkup(text));
-        else if (group == QStringLiteral("article_link"))
-            (en ? e.linkEn : e.linkJa) = text.trimmed();
-        else
-            (en ? e.journalEn : e.journalJa) = OneLine(text);
-    } else if (leaf == QStringLiteral("volume")) {
-        e.volume = OneLine(text);
-    } else if (leaf == QStringLiteral("number")) {
-        e.number = OneLine(text);
-    } else if (leaf == QStringLiteral("startingPage")) {
-        e.firstPage = OneLine(text);
-    } else if (leaf == QStringLiteral("endingPage")) {
-        e.lastPage = OneLine(text);
-    } else if (leaf == QStringLiteral("pubyear")) {
-        e.year = YearOf(text);
-    } else {
-        e.doi = DoiFromText(text);
-    }
+bool Is(QStringView name, const char* wanted) {
+    return name == QLatin1StringView(wanted);
 }
 
 } // namespace
@@ -94,51 +61,88 @@ QString WithoutInlineMarkup(const QString& text) {
 JStageApiAnswer ReadJStageApiAnswer(const QByteArray& bytes) {
     JStageApiAnswer answer;
     QXmlStreamReader xml(bytes);
-    QStringList path;      // local names below the feed element
-    qsizetype entryAt = -1; // depth of the open entry, -1 outside one
+    std::vector<Node> open; // the open elements the reader tells apart, the feed first
     bool feed = false;
+    const auto text = [&xml] { return xml.readElementText(QXmlStreamReader::SkipChildElements); };
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement) {
-            if (path.isEmpty()) continue; // the feed's own end
-            if (path.size() - 1 == entryAt) entryAt = -1;
-            path.removeLast();
+            if (!open.empty()) open.pop_back();
             continue;
         }
         if (token != QXmlStreamReader::StartElement) continue;
-        const QString name = xml.name().toString();
-        if (!feed) {
-            if (name != QStringLiteral("feed")) {
+        const QStringView name = xml.name();
+        if (open.empty()) {
+            if (!Is(name, "feed")) {
                 answer.error = QStringLiteral("不是Atom数据");
                 return answer;
             }
+            open.push_back(Node::Feed);
             feed = true;
             continue;
         }
-        path << name;
-        if (entryAt < 0) {
-            if (path.size() == 1 && name == QStringLiteral("entry")) {
-                entryAt = 0;
+        JStageApiEntry* e = answer.entries.empty() ? nullptr : &answer.entries.back();
+        switch (open.back()) {
+        case Node::Feed:
+            if (Is(name, "entry")) {
                 answer.entries.emplace_back();
-                continue;
-            }
-            const bool result = path.size() == 2 && path.first() == QStringLiteral("result");
-            QString* leaf = result && name == QStringLiteral("status")    ? &answer.status
-                            : result && name == QStringLiteral("message") ? &answer.message
-                                                                          : nullptr;
-            if (leaf || (path.size() == 1 && name == QStringLiteral("totalResults"))) {
-                const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-                path.removeLast();
-                if (leaf) *leaf = text;
-                else answer.total = text.toLongLong();
+                open.push_back(Node::Entry);
+            } else if (Is(name, "result")) {
+                open.push_back(Node::Result);
+            } else if (Is(name, "totalResults")) {
+                bool ok = false;
+                const qint64 total = text().trimmed().toLongLong(&ok);
+                if (ok) answer.total = total;
+            } else {
+                xml.skipCurrentElement();
             }
             continue;
+        case Node::Result:
+            if (Is(name, "status")) answer.status = text().trimmed();
+            else if (Is(name, "message")) answer.message = OneLine(text());
+            else xml.skipCurrentElement();
+            continue;
+        case Node::Entry:
+            if (Is(name, "article_title")) open.push_back(Node::Title);
+            else if (Is(name, "article_link")) open.push_back(Node::Link);
+            else if (Is(name, "material_title")) open.push_back(Node::Journal);
+            else if (Is(name, "author")) open.push_back(Node::Author);
+            else if (Is(name, "volume")) e->volume = OneLine(text());
+            else if (Is(name, "number")) e->number = OneLine(text());
+            else if (Is(name, "startingPage")) e->firstPage = OneLine(text());
+            else if (Is(name, "endingPage")) e->lastPage = OneLine(text());
+            else if (Is(name, "pubyear")) e->year = YearOf(text());
+            else if (Is(name, "doi")) e->doi = DoiOf(text());
+            else xml.skipCurrentElement();
+            continue;
+        case Node::Title:
+        case Node::Link:
+        case Node::Journal: {
+            const bool en = Is(name, "en");
+            if (!en && !Is(name, "ja")) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            const QString value = text();
+            if (open.back() == Node::Title)
+                (en ? e->titleEn : e->titleJa) = OneLine(WithoutInlineMarkup(value));
+            else if (open.back() == Node::Link)
+                (en ? e->linkEn : e->linkJa) = value.trimmed();
+            else
+                (en ? e->journalEn : e->journalJa) = OneLine(value);
+            continue;
         }
-        const QStringList inEntry = path.mid(entryAt + 1);
-        if (!IsEntryLeaf(inEntry)) continue;
-        const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
-        path.removeLast();
-        ReadEntryLeaf(inEntry, text, answer.entries.back());
+        case Node::Author:
+            if (Is(name, "en")) open.push_back(Node::AuthorEn);
+            else if (Is(name, "ja")) open.push_back(Node::AuthorJa);
+            else xml.skipCurrentElement();
+            continue;
+        case Node::AuthorEn:
+        case Node::AuthorJa:
+            if (Is(name, "name")) AddName(open.back() == Node::AuthorEn ? e->authorsEn : e->authorsJa, text());
+            else xml.skipCurrentElement();
+            continue;
+        }
     }
     if (xml.hasError() || !feed) {
         answer.error = feed ? xml.errorString() : QStringLiteral("没有数据");

@@ -1,6 +1,5 @@
 #include "search/webapi/JStageApiRows.h"
 
-#include <QUrl>
 
 namespace peldora {
 
@@ -20,9 +19,12 @@ QString PdfAddressFromArticleLink(const QString& link) {
     QString address = link.trimmed();
     const qsizetype hash = address.indexOf(u'#');
     if (hash >= 0) address.truncate(hash);
-    const QUrl url(address);
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http")))
+    // An http(s) address with a host.
+    qsizetype hostAt = 0;
+    for (const QLatin1StringView scheme : {QLatin1StringView("https://"), QLatin1StringView("http://")})
+        if (address.startsWith(scheme, Qt::CaseInsensitive)) hostAt = scheme.size();
+    if (hostAt == 0 || hostAt >= address.size() || address.at(hostAt) == u'/' ||
+        address.contains(u' '))
         return {};
     const qsizetype queryAt = address.indexOf(u'?');
     const QString query = queryAt >= 0 ? address.mid(queryAt) : QString();
