@@ -4,6 +4,7 @@
 #include "net/DownloadNetwork.h"
 #include "search/SearchList.h"
 #include "search/ui/JStageApiWindow.h"
+#include "search/webapi/JStageApiRows.h"
 #include "search/ui/SearchWindow.h"
 #include "support/FakeBrowser.h"
 #include "support/TestHttpServer.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QtTest>
 
 using namespace peldora;
@@ -124,6 +126,10 @@ void JStageApiWindowTest::searchFillsTheListBeneath() {
     QCOMPARE(f.window->label(1)->text(), QStringLiteral("1500"));
     QCOMPARE(api->statusLabel()->text(), QStringLiteral("检索完成：已取得 1500 / 共 1500 条，加入列表 1500 条"));
     QVERIFY(api->searchButton()->isEnabled() && !api->stopButton()->isEnabled());
+    // The columns fit what the search added, as after a harvest.
+    QTableView* view = f.window->listView1();
+    QVERIFY2(view->columnWidth(SearchList::MarkerColumn) > view->fontMetrics().horizontalAdvance(kApiRowMarker),
+             qPrintable(QString::number(view->columnWidth(SearchList::MarkerColumn))));
 }
 
 void JStageApiWindowTest::closingDuringASearch() {
