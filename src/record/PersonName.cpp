@@ -115,7 +115,7 @@ bool IsRoleMark(QStringView text) {
 }
 
 bool IsSpace(QChar c) {
-    return c == u' ' || c == u'\u3000' || c == u'\t';
+    return c.isSpace(); // half- and full-width spaces, tabs, line breaks
 }
 
 QStringView Trimmed(QStringView text) {
