@@ -85,8 +85,8 @@ int SearchList::addRows(std::vector<SearchListRow> rows) {
     if (fresh.empty()) return 0;
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at + int(fresh.size()) - 1);
-    m_rows.reserve(at + qsizetype(fresh.size()));
-    m_index.reserve(at + qsizetype(fresh.size()));
+    // No exact reserve: batch after batch, that would move every row and rehash every key each
+    // time; the containers' own growth does not.
     for (SearchListRow& r : fresh) {
         m_index.insert(r.key, int(m_rows.size()));
         m_rows.append(std::move(r));
