@@ -145,6 +145,11 @@ void JStageApiTest::readsAnAnswer() {
     QVERIFY(a.entries[1].titleJa.isEmpty() && a.entries[1].linkJa.isEmpty());
     QVERIFY(a.entries[2].titleEn.isEmpty());
     QCOMPARE(a.entries[2].firstPage, QStringLiteral("I_1"));
+    // Markup written as elements rather than inside CDATA: its text is part of the title.
+    const JStageApiAnswer marked = ReadJStageApiAnswer(
+        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><article_title><en>CO<sub>2</sub> and "
+        "<i>rice</i> &amp; p &lt; 0.05</en></article_title></entry></feed>");
+    QCOMPARE(marked.entries.at(0).titleEn, QStringLiteral("CO2 and rice & p < 0.05"));
 }
 
 void JStageApiTest::refusesBrokenAnswers_data() {
@@ -155,6 +160,12 @@ void JStageApiTest::refusesBrokenAnswers_data() {
     QTest::newRow("an HTML page") << QByteArray("<!DOCTYPE html><html><body>Maintenance</body></html>");
     QTest::newRow("another XML document") << QByteArray("<?xml version=\"1.0\"?><rss><entry/></rss>");
     QTest::newRow("empty") << QByteArray();
+    // An entity of a document type is never expanded (a few lines could ask for gigabytes).
+    QTest::newRow("entity of a document type")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE feed [<!ENTITY a \"aaaaaaaaaa\">"
+                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                      "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><article_title><en>&b;</en>"
+                      "</article_title></entry></feed>");
 }
 
 void JStageApiTest::refusesBrokenAnswers() {
