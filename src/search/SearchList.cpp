@@ -1,5 +1,7 @@
 #include "search/SearchList.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace peldora {
@@ -68,6 +70,29 @@ bool SearchList::加入LV1(const QString& title, const QString& pdfAddress,
     m_index.insert(pdfAddress, at);
     endInsertRows();
     return true;
+}
+
+int SearchList::addRows(std::vector<SearchListRow> rows) {
+    std::vector<SearchListRow> fresh;
+    fresh.reserve(rows.size());
+    QSet<QString> keys;
+    for (SearchListRow& r : rows) {
+        if (m_index.contains(r.key) || keys.contains(r.key)) continue;
+        keys.insert(r.key);
+        r.status.clear();
+        fresh.push_back(std::move(r));
+    }
+    if (fresh.empty()) return 0;
+    const int at = int(m_rows.size());
+    beginInsertRows({}, at, at + int(fresh.size()) - 1);
+    // No exact reserve: batch after batch, that would move every row and rehash every key each
+    // time; the containers' own growth does not.
+    for (SearchListRow& r : fresh) {
+        m_index.insert(r.key, int(m_rows.size()));
+        m_rows.append(std::move(r));
+    }
+    endInsertRows();
+    return int(fresh.size());
 }
 
 void SearchList::setStatus(int index, const QString& status) {

@@ -49,6 +49,12 @@ public:
                  const QString& typeText, const QString& saveFolderText, const QString& marker,
                  const ArticleRecord& record = {});
 
+    // Adds rows whose source has already chosen their titles' language (the API knows which
+    // title is which): 加入LV1's duplicate rule without its test of the title's characters. A
+    // key already listed, or given twice, is left out and the first row kept; the status is
+    // cleared. One insertion for all. Returns the rows added.
+    int addRows(std::vector<SearchListRow> rows);
+
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     const SearchListRow& row(int index) const { return m_rows.at(index); }

@@ -4,6 +4,7 @@
 // SearchWindowLayout.cpp, the menus and their commands in SearchWindowMenus.cpp, the record
 // commands in SearchRecordCommands.cpp.
 #include "search/ui/SearchWindow.h"
+#include "search/ui/JStageApiWindow.h"
 #include "common/Maker.h"
 #include "common/Text.h"
 #include "common/ui/ListViewLook.h"
@@ -220,7 +221,12 @@ void SearchWindow::addThisPage() {
 }
 
 bool SearchWindow::workStillRunning() const {
-    return m_reading > 0 || m_addAll->running() || (analysisRunning && analysisRunning());
+    return m_reading > 0 || m_addAll->running() || (analysisRunning && analysisRunning()) ||
+           apiSearchRunning();
+}
+
+bool SearchWindow::apiSearchRunning() const {
+    return m_apiWindow && m_apiWindow->running();
 }
 
 void SearchWindow::closeIfPending() {
@@ -238,7 +244,7 @@ void SearchWindow::showRunning(bool running) {
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
     const bool analysing = analysisStop && !analysisStop();
-    if (addAllRunning() || analysing) {
+    if (addAllRunning() || analysing || apiSearchRunning()) {
         event->ignore();
         m_ctx.dialogs.messageBox(kBusyClosing, MessageIcon::Critical);
         return;

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,7 @@ namespace peldora {
 struct AppContext;
 class AddAllPages;
 class Browser;
+class JStageApiWindow;
 class SearchList;
 struct PageHarvest;
 
@@ -66,6 +68,8 @@ public:
     AddAllPages& addAll() const { return *m_addAll; }
     // Whether an add-all run is active (addAllStop false).
     bool addAllRunning() const;
+    // Whether a search of the WebAPI window is adding to the list.
+    bool apiSearchRunning() const;
 
     QTableView* listView1() const { return m_listView; }
     QComboBox* combo(int n) const;
@@ -110,6 +114,8 @@ public:
     void savePageSource();
     void showCurrentAddress();
     void showUsage();
+    // "J-STAGE WebAPI检索...": shows the WebAPI window (one per search window) and returns it.
+    JStageApiWindow* openApiWindow();
 
     static const QString kUsageText;
 
@@ -177,6 +183,7 @@ private:
     QMenu* m_listMenu = nullptr; // the list's context menu: 清除 entries, then the records'
     QMenu* m_exportMenu = nullptr;
     QAction* m_analyseActions[4] = {};
+    QPointer<JStageApiWindow> m_apiWindow;
 
     // The header clicks' sort column and direction, kept while the window is open.
     SearchListSort m_sort;

@@ -1,7 +1,7 @@
-// The search window's menus and the commands behind them: "浏览" (pages to open, back and
-// forward), "清除" (also the list's context menu), "工具" and "帮助", and the hidden "加入" that
-// Command2 pops up. An entry that opens a window of another part of the program is added with
-// `hooked` and a hook of SearchWindow that the program's startup sets.
+// The search window's menus and the commands behind them: "浏览" (pages to open, the WebAPI
+// search, back and forward), "清除" (also the list's context menu), "工具" and "帮助", and the
+// hidden "加入" that Command2 pops up. An entry that opens a window of another part of the program
+// is added with `hooked` and a hook of SearchWindow that the program's startup sets.
 #include "search/ui/SearchWindow.h"
 #include "common/Maker.h"
 #include "common/Text.h"
@@ -15,6 +15,8 @@
 #include "search/SearchAddresses.h"
 #include "search/SearchList.h"
 #include "search/SearchListCommands.h"
+#include "search/ui/JStageApiWindow.h"
+#include "common/ui/ListViewLook.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +29,25 @@
 #include <QUrl>
 
 namespace peldora {
+
+JStageApiWindow* SearchWindow::openApiWindow() {
+    if (!m_apiWindow) {
+        m_apiWindow = new JStageApiWindow(m_ctx, *m_list, this);
+        m_apiWindow->askSaveFolder = [this] {
+            if (askSaveFolder) askSaveFolder();
+        };
+        connect(m_apiWindow, &JStageApiWindow::rowsAdded, this, &SearchWindow::refreshCounter);
+        connect(m_apiWindow, &JStageApiWindow::runningChanged, this, [this](bool running) {
+            if (running) return;
+            AutoSizeColumns(m_listView, -2);
+            closeIfPending();
+        });
+    }
+    m_apiWindow->show();
+    m_apiWindow->raise();
+    m_apiWindow->activateWindow();
+    return m_apiWindow;
+}
 
 const QString SearchWindow::kUsageText = QString::fromUtf16(
     u"1、点击菜单“浏览” => “打开J-STAGE日文查询首页”或者“打开J-STAGE英文查询首页”；\r\n"
@@ -77,6 +98,7 @@ void SearchWindow::buildMenus() {
     add(browse, QStringLiteral("打开J-STAGE英文查询首页"), [this] { openEnglishStart(); });
     add(browse, QStringLiteral("打开指定网址..."), [this] { openAddress(); });
     add(browse, QStringLiteral("打开本地网页文件"), [this] { openLocalFile(); });
+    add(browse, QStringLiteral("J-STAGE WebAPI检索..."), [this] { openApiWindow(); });
     browse->addSeparator();
     add(browse, QStringLiteral("后退"), [this] { m_browser->goBack(); });
     add(browse, QStringLiteral("前进"), [this] { m_browser->goForward(); });
