@@ -1,4 +1,5 @@
 #include "record/ResultEntryText.h"
+#include "record/RecordValueText.h"
 
 #include "record/PersonName.h"
 
@@ -102,7 +103,7 @@ QStringList AuthorsFromList(const QString& text) {
     QStringList out;
     for (const QString& part : text.split(separators)) {
         // Spelling kept, full-width spaces too; only line breaks and tabs become one space.
-        const QString name = WithoutRoleMark(QString(part).replace(breaks, QStringLiteral(" ")));
+        const QString name = WithoutRoleMark(CleanRecordValue(QString(part).replace(breaks, QStringLiteral(" "))));
         if (!name.isEmpty()) out << name;
     }
     while (!out.isEmpty()) {
@@ -129,7 +130,7 @@ void ReadAdditionalInfo(const QString& text, ArticleRecord& record) {
     QString journal;
     bool first = true;
     for (const QString& raw : text.split(QRegularExpression(QStringLiteral(R"([\r\n\x{2028}\x{2029}])")))) {
-        const QString line = raw.simplified();
+        const QString line = CleanRecordValue(raw).simplified();
         if (line.isEmpty()) continue;
         const bool wasFirst = std::exchange(first, false);
         if (ReadIssueLine(line, record)) continue;
@@ -154,6 +155,7 @@ QString DoiFromText(const QString& text) {
     QString t = text.simplified();
     const int at = t.indexOf(QStringLiteral("doi.org/"), 0, Qt::CaseInsensitive);
     if (at >= 0) t = QUrl::fromPercentEncoding(t.mid(at + 8).toUtf8());
+    t = CleanRecordValue(t);
     const QRegularExpressionMatch m = doi.match(t);
     return m.hasMatch() ? m.captured(1) : QString();
 }

@@ -2,6 +2,7 @@
 #include "context/ProgramState.h"
 #include "common/Text.h"
 #include "platform/Browser.h"
+#include "record/RecordValueText.h"
 #include "record/ResultEntryText.h"
 #include "search/SearchList.h"
 
@@ -144,7 +145,7 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
             int links = 0;
             for (int k = firstLinkFrom[block + 1]; k < end && ++links <= kMaxAuthorLinks;
                  k = firstLinkFrom[k + 1]) {
-                const QString name = page.at(k).innerText.simplified();
+                const QString name = CleanRecordValue(page.at(k).innerText).simplified();
                 if (!name.isEmpty()) names << name;
             }
         }
@@ -169,7 +170,7 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
         ArticleRecord record;
         const int titleLink = firstLinkFrom[titleAt + 1];
         if (titleLink < std::min(page.at(titleAt).end, n))
-            record.articlePage = page.at(titleLink).href;
+            record.articlePage = CleanRecordValue(page.at(titleLink).href);
         if (lastAuthorsUpTo[last] > entry) record.authors = authors(lastAuthorsUpTo[last]);
         if (lastInfoUpTo[last] > entry) ReadAdditionalInfo(page.at(lastInfoUpTo[last]).innerText, record);
         if (record.journal.isEmpty()) record.journal = pageJournal;

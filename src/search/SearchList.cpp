@@ -66,7 +66,7 @@ bool SearchList::加入LV1(const QString& title, const QString& pdfAddress,
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.append(
-        SearchListRow{pdfAddress, title, typeText, {}, saveFolderText, marker, pageAddress, record});
+        SearchListRow{pdfAddress, title, typeText, {}, saveFolderText, marker, pageAddress, record, {}});
     m_index.insert(pdfAddress, at);
     endInsertRows();
     return true;
@@ -105,6 +105,13 @@ void SearchList::setStatus(int index, const QString& status) {
 void SearchList::setRecord(int index, const ArticleRecord& record) {
     if (index < 0 || index >= m_rows.size()) return;
     m_rows[index].record = record;
+    const QModelIndex cell = this->index(index, TitleColumn);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
+}
+
+void SearchList::setRecordNote(int index, const QString& note) {
+    if (index < 0 || index >= m_rows.size() || m_rows[index].recordNote == note) return;
+    m_rows[index].recordNote = note;
     const QModelIndex cell = this->index(index, TitleColumn);
     emit dataChanged(cell, cell, {Qt::ToolTipRole});
 }
@@ -189,7 +196,9 @@ QVariant SearchList::data(const QModelIndex& index, int role) const {
     if (index.column() < 0 || index.column() >= ColumnCount) return {};
     const SearchListRow& row = m_rows.at(index.row());
     if (role == Qt::ToolTipRole && index.column() == TitleColumn) {
-        const QString summary = RecordSummary(row.record);
+        QStringList lines{RecordSummary(row.record), row.recordNote};
+        lines.removeAll(QString());
+        const QString summary = lines.join(u'\n');
         if (!summary.isEmpty()) return row.title + u'\n' + summary;
     }
     return CellText(row, index.column());

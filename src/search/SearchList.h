@@ -19,6 +19,7 @@ struct SearchListRow {
     QString marker;     // column "TYPE": the source marker, "ss-en"
     QString tag;        // the address of the result page the row was read from
     ArticleRecord record; // what is known of the article's citation
+    QString recordNote;   // why completing the record was left for later; not kept
 };
 
 // Which titles the list takes, as chosen in Combo3.
@@ -64,6 +65,8 @@ public:
 
     // Replaces a row's record (the article page was read).
     void setRecord(int index, const ArticleRecord& record);
+    // A line under the record in the title's tooltip (empty: none).
+    void setRecordNote(int index, const QString& note);
     // The analysis status (column 3), written by the hand-over.
     void setStatus(int index, const QString& status);
     // Removes rows by index (any order, duplicates ignored); the others keep their order.

@@ -89,6 +89,11 @@ void ArticleRecordTest::authorLists_data() {
     QTest::newRow("japanese role mark") << "山田 太郎 訳、佐藤 花子" << QStringList{"山田 太郎", "佐藤 花子"};
     QTest::newRow("padded") << "\n\t Taikan\u3000OKI ,, \n Hanako\n\tSATO" << QStringList{"Taikan\u3000OKI", "Hanako SATO"};
     QTest::newRow("nothing") << " \n " << QStringList{};
+    // Control and format characters never reach a record: a kept list would split at U+001E,
+    // and U+202E would turn the names around them in the window.
+    QTest::newRow("control and format characters")
+        << QStringLiteral("Taro\u001EYAMADA, \uFEFFHanako\u202E SATO\u0001, Ken\u2028ITO\u0085")
+        << QStringList{"TaroYAMADA", "Hanako SATO", "Ken ITO"};
 }
 
 void ArticleRecordTest::authorLists() {
@@ -155,6 +160,7 @@ void ArticleRecordTest::doiText_data() {
                                 << "10.20965/jdr.2019.p0451";
     QTest::newRow("bare") << "DOI: 10.1234/x" << "10.1234/x";
     QTest::newRow("not a doi") << "DOI" << "";
+    QTest::newRow("escaped control character") << "https://doi.org/10.1000/a%1Eb%E2%80%AE" << "10.1000/ab";
 }
 
 void ArticleRecordTest::doiText() {

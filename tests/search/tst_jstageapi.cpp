@@ -150,6 +150,13 @@ void JStageApiTest::readsAnAnswer() {
         "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><article_title><en>CO<sub>2</sub> and "
         "<i>rice</i> &amp; p &lt; 0.05</en></article_title></entry></feed>");
     QCOMPARE(marked.entries.at(0).titleEn, QStringLiteral("CO2 and rice & p < 0.05"));
+    // Format and C1 control characters, which XML allows, never reach a record.
+    const JStageApiAnswer controls = ReadJStageApiAnswer(
+        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><author><en><name>Taro&#x202E;YAMADA&#xFEFF;"
+        "</name><name>Ken&#x85;ITO</name></en></author><material_title><en>J&#x2028;Gen.</en>"
+        "</material_title></entry></feed>");
+    QCOMPARE(controls.entries.at(0).authorsEn, (QStringList{"TaroYAMADA", "Ken ITO"}));
+    QCOMPARE(controls.entries.at(0).journalEn, QStringLiteral("J Gen."));
 }
 
 void JStageApiTest::refusesBrokenAnswers_data() {

@@ -1,5 +1,6 @@
 #include "search/webapi/JStageApiFeed.h"
 #include "record/PersonName.h"
+#include "record/RecordValueText.h"
 #include "record/ResultEntryText.h"
 
 #include <QRegularExpression>
@@ -15,10 +16,10 @@ namespace peldora {
 
 namespace {
 
-// The one-line text of an element: line breaks and indentation around and inside it become
-// single spaces.
+// The one-line text of an element, as a record holds it: line breaks and indentation around and
+// inside it become single spaces, and control and format characters go.
 QString OneLine(const QString& text) {
-    return text.simplified();
+    return CleanRecordValue(text).simplified();
 }
 
 // "YYYY" of "YYYY" or "YYYY-YYYY"; empty for anything else.
@@ -189,8 +190,8 @@ void Reading::keep(Leaf which, const QString& value) {
     case Leaf::Doi: entry().doi = DoiOf(value); return;
     case Leaf::TitleEn: entry().titleEn = OneLine(WithoutInlineMarkup(value)); return;
     case Leaf::TitleJa: entry().titleJa = OneLine(WithoutInlineMarkup(value)); return;
-    case Leaf::LinkEn: entry().linkEn = value.trimmed(); return;
-    case Leaf::LinkJa: entry().linkJa = value.trimmed(); return;
+    case Leaf::LinkEn: entry().linkEn = CleanRecordValue(value).trimmed(); return;
+    case Leaf::LinkJa: entry().linkJa = CleanRecordValue(value).trimmed(); return;
     case Leaf::JournalEn: entry().journalEn = OneLine(value); return;
     case Leaf::JournalJa: entry().journalJa = OneLine(value); return;
     case Leaf::AuthorEn: AddName(entry().authorsEn, value); return;
