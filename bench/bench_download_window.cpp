@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
                            name, QString::fromUtf8(s.type), QStringLiteral("/home/user/12345/"),
                            QStringLiteral("https://www.jstage.jst.go.jp/result/global/-char/en"));
             DownloadList& list = window->list();
-            list.setText(n, ColSize, QString::fromUtf8(s.size));
-            list.setText(n, ColReceived, QString::fromUtf8(s.received));
-            list.setText(n, ColPercent, QString::fromUtf8(s.percent));
+            list.setProgress(n, RowProgress::FromTexts(QString::fromUtf8(s.size),
+                                                       QString::fromUtf8(s.received),
+                                                       QString::fromUtf8(s.percent)));
             list.setStatus(n, s.status);
             ++n;
         }

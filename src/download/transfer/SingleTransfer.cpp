@@ -160,10 +160,7 @@ SingleTransfer::~SingleTransfer() {
 }
 
 void SingleTransfer::failCannotReplace(int row, const QString& target) {
-    const QString length = QString::number(QFileInfo(target).size());
-    m_list.setText(row, ColSize, length);
-    m_list.setText(row, ColReceived, length);
-    m_list.setText(row, ColPercent, kCannotReplaceText);
+    m_list.setProgress(row, RowProgress::OnDisk(QFileInfo(target).size(), kCannotReplaceText));
     m_list.setStatus(row, RowStatus::Failed);
 }
 
@@ -219,7 +216,7 @@ void SingleTransfer::Inet下载当前文件(RowId id) {
     if (r < 0) return;
     if (m_running || m_state.downloadBusy) {
         m_list.setStatus(r, RowStatus::Waiting);
-        m_list.setText(r, ColSize, kWaitAgainText);
+        m_list.setProgress(r, m_list.progress(r).withSizeWord(kWaitAgainText));
         return;
     }
     m_state.downloadBusy = true;
@@ -234,7 +231,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
     m_cancelRequested = false;
     Attempt a;
     a.id = id;
-    a.name = m_list.text(r, ColName);
+    a.name = m_list.name(r);
     a.address = 选择url(m_list.key(r));
     a.lastProgress = m_ctx.clock.elapsedSeconds();
     m_network->applyProxy(m_ctx.state);
@@ -242,7 +239,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
     emit panel2TextChanged(kDownloadingPrefix + a.name);
 
     if (TrimSpaces(a.address).isEmpty()) {
-        m_list.setText(r, ColPercent, kNoAddressText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kNoAddressText));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
@@ -277,7 +274,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
                                                                : FramingFault(*m_reply);
     if (!refusal.isEmpty()) {
         dropReply();
-        m_list.setText(r, ColPercent, refusal);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(refusal));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
@@ -297,7 +294,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
     if (Megabytes(size) > m_ctx.state.maxFileSizeMB) {
         dropReply();
         m_list.setStatus(r, RowStatus::Completed);
-        m_list.setText(r, ColPercent, kLargeFileSkippedText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kLargeFileSkippedText));
         endAttempt(a);
         return;
     }
@@ -306,10 +303,10 @@ void SingleTransfer::Inet下载文件(RowId id) {
     const bool ok = StatusLineIsOk(raw);
 
     // Target path.
-    const QString name = SanitizeFileName(m_list.text(r, ColName));
-    m_list.setText(r, ColName, name);
+    const QString name = SanitizeFileName(m_list.name(r));
+    m_list.setName(r, name);
     a.name = name;
-    const QString folder = CreateFolderPath(m_list.text(r, ColFolder), [this](const QString& message) {
+    const QString folder = CreateFolderPath(m_list.folder(r), [this](const QString& message) {
         m_ctx.dialogs.messageBox(message, MessageIcon::Critical);
     });
     r = rowOf(a); // a message box lets events run
@@ -319,14 +316,14 @@ void SingleTransfer::Inet下载文件(RowId id) {
     }
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || QDir(folder).isRoot()) {
         dropReply();
-        m_list.setText(r, ColPercent, kFolderFailedText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kFolderFailedText));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
     }
     const QString dir = WithTrailingSep(folder);
-    m_list.setText(r, ColFolder, dir);
-    if (!ext.isEmpty()) m_list.setText(r, ColType, ext);
+    m_list.setFolder(r, dir);
+    if (!ext.isEmpty()) m_list.setType(r, ext);
     // The answer may have changed the type, and with it the file: under "跳过" a file that is
     // there under the new name is skipped as any other, never replaced.
     if (m_state.sameNamePolicy == SameNamePolicy::Skip &&
@@ -335,7 +332,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
         endAttempt(a);
         return;
     }
-    const QString type = m_list.text(r, ColType);
+    const QString type = m_list.type(r);
     // Named like every other file of the window: a name on disk (a link too) or held by a
     // running transfer of either method is taken, and only "覆盖" replaces what is on disk.
     a.replace = m_state.sameNamePolicy == SameNamePolicy::Overwrite;
@@ -344,13 +341,13 @@ void SingleTransfer::Inet下载文件(RowId id) {
         [this](const QString& path) { return m_state.takenNames.held(path); });
     a.target = sp.path;
     if (!sp.path.isEmpty()) {
-        m_list.setText(r, ColName, sp.name);
+        m_list.setName(r, sp.name);
         a.name = sp.name;
         m_state.takenNames.hold(a.target, this);
     }
     if (a.target.isEmpty()) {
         dropReply();
-        m_list.setText(r, ColPercent, kBadTargetText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kBadTargetText));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
@@ -364,8 +361,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
     }
 
     if (size > 0 || ok) {
-        m_list.setText(r, ColSize, size > 0 ? QString::number(size) : kUnknownSizeText);
-        m_list.setText(r, ColReceived, QStringLiteral("0"));
+        m_list.setProgress(r, m_list.progress(r).withAnnouncedLength(size));
         m_ctx.pump.processEvents();
         r = rowOf(a);
         if (r < 0) {
@@ -374,7 +370,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
         }
         FolderFile file(a.target, a.replace);
         if (!file.open()) {
-            m_list.setText(r, ColSize, kDownloadFailedText);
+            m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadFailedText));
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
             return;
@@ -398,25 +394,22 @@ void SingleTransfer::Inet下载文件(RowId id) {
         switch (end) {
         case ReadEnd::Complete:
             m_list.setStatus(r, RowStatus::Completed);
-            if (IsNumber(m_list.text(r, ColReceived)) && m_list.text(r, ColSize) == kUnknownSizeText) {
-                m_list.setText(r, ColSize, m_list.text(r, ColReceived));
-                m_list.setText(r, ColPercent, QStringLiteral("100%"));
-            }
+            m_list.setProgress(r, m_list.progress(r).withLengthFromReceived());
             break;
         case ReadEnd::TooLarge:
             m_list.setStatus(r, RowStatus::Completed);
-            m_list.setText(r, ColPercent, kLargeFileSkippedText);
+            m_list.setProgress(r, m_list.progress(r).withPercentWord(kLargeFileSkippedText));
             endAttempt(a);
             return;
         case ReadEnd::Stopped:
-            m_list.setText(r, ColSize, kDownloadCancelledText);
+            m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadCancelledText));
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
             return;
         default: // stalled, broken off, not writable
             if (end != ReadEnd::WriteFailed)
                 m_network->pacer().networkFailed(a.host, m_ctx.clock.elapsedSeconds());
-            m_list.setText(r, ColSize, kDownloadFailedText);
+            m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadFailedText));
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
             return;
@@ -489,11 +482,7 @@ SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qi
         if (a.written > before) {
             a.lastProgress = now;
             if (!fallback) {
-                m_list.setText(r, ColReceived, QString::number(a.written));
-                qint64 total = 0;
-                if (IsNumber(m_list.text(r, ColSize), &total) && total > 0)
-                    m_list.setText(r, ColPercent,
-                                   QString::number(a.written * 100 / total) + u'%');
+                m_list.setProgress(r, m_list.progress(r).withReceived(a.written));
             }
         }
         if (size > 0 ? a.written >= size : drained && !broken) {
@@ -509,7 +498,7 @@ SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qi
 
 bool SingleTransfer::openUrlFallback(Attempt& a) {
     int r = rowOf(a);
-    m_list.setText(r, ColSize, kUnknownSizeText);
+    m_list.setProgress(r, m_list.progress(r).withUnknownLength());
     dropReply();
     m_ctx.pump.processEvents();
     if ((r = rowOf(a)) < 0) return false;
@@ -529,9 +518,7 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
         }
     }
     auto fail = [&](int row) {
-        m_list.setText(row, ColSize, QString());
-        m_list.setText(row, ColReceived, QString());
-        m_list.setText(row, ColPercent, QString());
+        m_list.setProgress(row, RowProgress::Cleared());
         m_list.setStatus(row, RowStatus::Failed);
     };
     FolderFile file(a.target, a.replace);
@@ -547,9 +534,7 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
     if (end == ReadEnd::Complete && a.written >= 2 && file.commit()) {
         if (r < 0) return false;
         RecordWrittenFile(m_list, r, a.target);
-        m_list.setText(r, ColSize, QString::number(QFileInfo(a.target).size()));
-        m_list.setText(r, ColReceived, QString::number(a.written));
-        m_list.setText(r, ColPercent, QStringLiteral("100%"));
+        m_list.setProgress(r, RowProgress::Done(QFileInfo(a.target).size(), a.written));
         m_list.setStatus(r, RowStatus::Completed);
         return false;
     }
@@ -557,9 +542,9 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
     if (r < 0) return false;
     if (end == ReadEnd::TooLarge) {
         m_list.setStatus(r, RowStatus::Completed);
-        m_list.setText(r, ColPercent, kLargeFileSkippedText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kLargeFileSkippedText));
     } else if (end == ReadEnd::Stopped) {
-        m_list.setText(r, ColSize, kDownloadCancelledText);
+        m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadCancelledText));
         m_list.setStatus(r, RowStatus::Failed);
     } else {
         fail(r);
@@ -596,11 +581,11 @@ void SingleTransfer::endAttempt(Attempt& a) {
     m_state.takenNames.release(this);
     m_running = false;
     const int r = rowOf(a);
-    if (r >= 0) a.name = m_list.text(r, ColName);
+    if (r >= 0) a.name = m_list.name(r);
     emit panel2TextChanged(kFinishedPrefix + a.name);
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r >= 0) {
-        const QString type = m_list.text(r, ColType);
+        const QString type = m_list.type(r);
         if (m_options.soundCues) {
             if (IsWebPageType(type)) m_ctx.sound.play(kCueWebPage);
             if (m_list.status(r) == RowStatus::Failed) m_ctx.sound.play(kCueFailed);

@@ -68,7 +68,7 @@ void DownloadWindow::connectListCommands() {
         if (!m_list.isValidRow(row)) return;
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(m_list.text(row, ColName));
+        clipboard->setText(m_list.name(row));
     });
     connectCommand(QStringLiteral("menu批量替换网址"), [this] {
         UrlReplaceDialog dialog(m_list, m_ctx.dialogs, this);

@@ -9,6 +9,7 @@
 #include "download/login/SiteLogin.h"
 #include "platform/qt/WebEngineBrowser.h"
 #include "platform/qt/WebProfile.h"
+#include "support/DownloadCells.h"
 #include "support/BrowserWaits.h"
 #include "download/FileBytes.h"
 #include "support/TestHttpServer.h"
@@ -451,7 +452,7 @@ private slots:
         w.control<QPushButton>("Command4")->click();
 
         QTRY_VERIFY_WITH_TIMEOUT(w->list().status(0) == RowStatus::Completed &&
-                                     w->list().text(0, ColType) == u"pdf",
+                                     Cell(w->list(), 0, ColType) == u"pdf",
                                  90000);
         QCOMPARE(Read(w->list().RowFilePath(0)), site.paper);
         const QList<HttpRequest> requests = site.server.requests();

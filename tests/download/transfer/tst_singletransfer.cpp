@@ -1,6 +1,7 @@
 #include "download/transfer/MimeTypeToExt.h"
 #include "download/transfer/SingleTransfer.h"
 #include "download/TransferRig.h"
+#include "support/DownloadCells.h"
 #include "support/GzipBytes.h"
 
 #include <QNetworkAccessManager>
@@ -496,7 +497,7 @@ private slots:
         QSignalSpy ended(run.transfer.get(), &SingleTransfer::fileEnded);
         rig.tc.pump.onPump = [&] {
             const int row = rig.row(id);
-            if (row >= 0 && rig.list.text(row, ColReceived).toInt() > 0) rig.list.RemoveRowAt(row);
+            if (row >= 0 && Cell(rig.list, row, ColReceived).toInt() > 0) rig.list.RemoveRowAt(row);
         };
         run.transfer->Inet下载当前文件(id);
         rig.tc.pump.onPump = {};

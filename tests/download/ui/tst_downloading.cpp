@@ -3,6 +3,7 @@
 #include "context/SettingsStore.h"
 #include "download/ui/DownloadWindow.h"
 #include "download/FileBytes.h"
+#include "support/DownloadCells.h"
 #include "support/TestHttpServer.h"
 #include "support/ui/UiTest.h"
 
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(Read(folder + "c.pdf"), site.c);
         for (int r = 0; r < 3; ++r) {
             QCOMPARE(w->list().status(r), RowStatus::Completed);
-            QCOMPARE(w->list().text(r, ColPercent), QStringLiteral("100%"));
+            QCOMPARE(Cell(w->list(), r, ColPercent), QStringLiteral("100%"));
         }
         QCOMPARE(w->list().status(3), RowStatus::Failed);
         QCOMPARE(Read(folder + "gone.pdf"), QByteArray("the user's own copy"));
@@ -120,7 +121,7 @@ private slots:
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (!guard || closed) return;
-            const QString received = guard->list().text(0, ColReceived);
+            const QString received = Cell(guard->list(), 0, ColReceived);
             if (received.isEmpty() || received == QStringLiteral("0")) return;
             guard->findChild<QPushButton*>(QStringLiteral("Command31"))->click();
             QCOMPARE(guard->list().status(0), RowStatus::Failed);

@@ -1,6 +1,7 @@
 // The list menu of the download window: which entries are on, the context menu's states, and a
 // few commands run through their entries.
 #include "download/ui/DownloadWindow.h"
+#include "support/DownloadCells.h"
 #include "support/ui/UiTest.h"
 
 #include <QAction>
@@ -77,7 +78,7 @@ private slots:
                 w->list().index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w->command("menu清除选中项")->trigger();
         QCOMPARE(w->list().count(), 2);
-        QCOMPARE(w->list().text(1, ColName), QStringLiteral("名称2"));
+        QCOMPARE(Cell(w->list(), 1, ColName), QStringLiteral("名称2"));
         QCOMPARE(w->rowCountLabel()->text(), QStringLiteral("2条"));
 
         w->command("menu最新版本")->trigger();

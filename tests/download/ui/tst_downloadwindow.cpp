@@ -4,6 +4,7 @@
 #include "download/commands/DownloadListEvents.h"
 #include "download/list/OwnFiles.h"
 #include "download/ui/DownloadWindow.h"
+#include "support/DownloadCells.h"
 #include "support/ui/UiTest.h"
 
 #include <QAction>
@@ -245,7 +246,7 @@ private slots:
             t.ctx().pump.processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             aliveAfterPump = !w.w.isNull();
-            self->list().setText(0, ColSize, QStringLiteral("still here"));
+            SetCell(self->list(), 0, ColSize, QStringLiteral("still here"));
         };
         w->state().supervisorTimer()->setInterval(0);
         QTRY_VERIFY(aliveAfterPump);
@@ -282,7 +283,7 @@ private slots:
         for (const char* size : {"9", "100", "10"}) {
             const int r = w->list().count();
             w->AddRow(QString::number(r), "n", "pdf", "/d/", {});
-            w->list().setText(r, ColSize, size);
+            SetCell(w->list(), r, ColSize, size);
         }
         QHeaderView* header = w->listView()->header();
         w->state().schedulerTimer()->start();
@@ -292,12 +293,12 @@ private slots:
         emit header->sectionClicked(ColSize);
         QCOMPARE(t.dialogs.messageTexts(), QStringList(2, QStringLiteral("停止下载后方可排序！")));
         QCOMPARE(t.dialogs.messages.first().icon, MessageIcon::Information);
-        QCOMPARE(w->list().text(0, ColSize), QStringLiteral("9"));
+        QCOMPARE(Cell(w->list(), 0, ColSize), QStringLiteral("9"));
 
         w->state().downloadBusy = false;
         emit header->sectionClicked(ColSize);
-        QCOMPARE(w->list().text(0, ColSize), QStringLiteral("100"));
-        QCOMPARE(w->list().text(2, ColSize), QStringLiteral("9"));
+        QCOMPARE(Cell(w->list(), 0, ColSize), QStringLiteral("100"));
+        QCOMPARE(Cell(w->list(), 2, ColSize), QStringLiteral("9"));
     }
 
     void guards() {
@@ -361,7 +362,7 @@ private slots:
         list.AddRow("k", "paper", "pdf", dir.path() + "/", {});
         if (fileThere && ours) RecordWrittenFile(list, 0, path);
         list.setStatus(0, RowStatus(status));
-        for (int c : {ColSize, ColReceived, ColPercent}) list.setText(0, c, "4");
+        for (int c : {ColSize, ColReceived, ColPercent}) SetCell(list, 0, c, "4");
         双击下载项(list, 0, t.shell, t.dialogs);
         QCOMPARE(int(list.status(0)), statusAfter);
         QCOMPARE(QFile::exists(path), fileAfter);
@@ -371,7 +372,7 @@ private slots:
         if (!message.isEmpty()) QCOMPARE(t.dialogs.messages.first().icon, MessageIcon::Critical);
         const bool cleared = status == int(RowStatus::Failed);
         for (int c : {ColSize, ColReceived, ColPercent})
-            QCOMPARE(list.text(0, c).isEmpty(), cleared);
+            QCOMPARE(Cell(list, 0, c).isEmpty(), cleared);
         双击下载项(list, -1, t.shell, t.dialogs); // no focused row
     }
 
@@ -457,7 +458,7 @@ private slots:
                                         "打开文件判断类型"}));
         w->AddRow("k", "x", "pdf", dir.path(), {});
         w->command("menu检查文件是否存在")->trigger();
-        QCOMPARE(w->list().text(0, ColPercent), QStringLiteral("不存在"));
+        QCOMPARE(Cell(w->list(), 0, ColPercent), QStringLiteral("不存在"));
 
         Write(dir.filePath("page.pdf"), "<html ><body></body></html>");
         w->AddRow("p", "page", "pdf", dir.path(), {});
@@ -467,7 +468,7 @@ private slots:
         w->command("menu检查并纠正磁盘文件类型")->trigger();
         QCOMPARE(t.dialogs.messageTexts(),
                  (QStringList{"停止下载以后，才能执行此操作！", "纠正文件类型：1个."}));
-        QCOMPARE(w->list().text(1, ColType), QStringLiteral("htm"));
+        QCOMPARE(Cell(w->list(), 1, ColType), QStringLiteral("htm"));
 
         t.dialogs.fileAnswers = {dir.filePath("page.htm")};
         w->command("menu打开文件判断类型")->trigger();
