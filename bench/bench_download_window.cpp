@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         for (const Sample& s : kSamples) {
             const QString name = round == 0 ? QString::fromUtf8(s.name)
                                             : QString::fromUtf8(s.name) + QStringLiteral(" II");
-            window->AddRow(QStringLiteral("https://www.jstage.jst.go.jp/article/x/%1/_pdf").arg(n),
+            window->list().AddRow(QStringLiteral("https://www.jstage.jst.go.jp/article/x/%1/_pdf").arg(n),
                            name, QString::fromUtf8(s.type), QStringLiteral("/home/user/12345/"),
                            QStringLiteral("https://www.jstage.jst.go.jp/result/global/-char/en"));
             DownloadList& list = window->list();

@@ -104,20 +104,19 @@ int DownloadList::ColumnWidthTwips(int column) {
     return column >= 0 && column < kDownloadColumnCount ? kColumnWidthsTwips[column] : 0;
 }
 
-bool DownloadList::AddRow(const QString& key, const QString& name, const QString& type,
-                          const QString& folder, const QString& tag, const ArticleRecord& record) {
-    if (key.isEmpty() || ContainsKey(key)) return false;
+bool DownloadList::AddRow(const NewDownloadRow& row) {
+    if (row.key.isEmpty() || ContainsKey(row.key)) return false;
     auto r = std::make_unique<DownloadListRow>();
     r->id = ++m_lastId;
-    r->name = name;
-    r->type = type;
-    r->folder = folder;
-    r->key = key;
-    r->tag = tag;
-    r->record = record;
+    r->name = row.name;
+    r->type = row.type;
+    r->folder = row.folder;
+    r->key = row.key;
+    r->tag = row.tag;
+    r->record = row.record;
     const int at = count();
     beginInsertRows({}, at, at);
-    m_rowOfKey.insert(key, r.get());
+    m_rowOfKey.insert(row.key, r.get());
     if (!m_positionsStale) m_positionOfId.insert(r->id, at);
     m_rows.push_back(std::move(r));
     countStatus(RowStatus::Waiting, +1);

@@ -49,6 +49,16 @@ struct DownloadListRow {
     ArticleRecord record; // the article's citation, as far as it is known
 };
 
+// A row as it comes into the list (from the hand-over): it waits, without progress.
+struct NewDownloadRow {
+    QString key;    // download address(es)
+    QString name;   // file name without extension
+    QString type;   // extension
+    QString folder; // save folder
+    QString tag;    // referring page
+    ArticleRecord record;
+};
+
 // How many rows are in each state; kept up to date on every change so the statistics line and
 // the finished test cost nothing on long lists.
 struct StatusCounts {
@@ -88,8 +98,12 @@ public:
 
     // Appends a waiting row without progress. Refuses (returns false) an empty
     // key or a key the list already holds.
+    bool AddRow(const NewDownloadRow& row);
+    // The same from its parts, for callers that build rows by hand.
     bool AddRow(const QString& key, const QString& name, const QString& type, const QString& folder,
-                const QString& tag, const ArticleRecord& record = {});
+                const QString& tag, const ArticleRecord& record = {}) {
+        return AddRow(NewDownloadRow{key, name, type, folder, tag, record});
+    }
 
     int count() const { return int(m_rows.size()); }
     const DownloadListRow& row(int r) const { return *m_rows.at(r); }

@@ -46,22 +46,9 @@ private:
 DownloadScheduler::DownloadScheduler(AppContext& ctx, DownloadList& list,
                                      DownloadRunState& state, TransferMethods& transfers,
                                      QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_list(list), m_state(state), m_transfers(transfers) {
-    m_state.singleTransferExecuting = [this] { return m_transfers.singleExecuting(); };
-    m_state.parallelInstanceCount = [this] { return m_transfers.instanceCount(); };
-    m_state.stopCommand = [this] { stopDownloading(); };
-    m_state.cancelSingleTransfer = [this] { m_transfers.cancelSingle(); };
-    m_statePointer = &state;
-}
+    : QObject(parent), m_ctx(ctx), m_list(list), m_state(state), m_transfers(transfers) {}
 
-DownloadScheduler::~DownloadScheduler() {
-    // The state may be gone already when both belong to one window; its hooks name us.
-    if (!m_statePointer) return;
-    m_statePointer->singleTransferExecuting = {};
-    m_statePointer->parallelInstanceCount = {};
-    m_statePointer->stopCommand = {};
-    m_statePointer->cancelSingleTransfer = {};
-}
+DownloadScheduler::~DownloadScheduler() = default;
 
 bool DownloadScheduler::downloading() const {
     return m_state.schedulerTimer()->isActive();

@@ -34,8 +34,7 @@ struct SchedulerOptions {
 // state.lastFinishTime, which the transfers set when a file ends.
 //
 // The window shows what the signals say and writes the options; the scheduler touches no
-// widget. It also fills the state's hooks for the guards and the close (transfer running,
-// instance count, stop command, cancel of the single transfer).
+// widget.
 class DownloadScheduler : public QObject {
     Q_OBJECT
 public:
@@ -123,7 +122,6 @@ private:
     DownloadList& m_list;
     DownloadRunState& m_state;
     TransferMethods& m_transfers;
-    QPointer<DownloadRunState> m_statePointer;
     bool m_reportedDownloading = false;
     bool m_startEntryEnabled = true;
     bool m_startEntryKnown = false;

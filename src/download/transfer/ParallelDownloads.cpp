@@ -177,7 +177,7 @@ void ParallelDownloads::onComplete(int slot, qint64 received, qint64 total) {
     unload(slot);
     CorrectRowType(m_list, r, &m_state.takenNames);
     if (decoded) RefuseDecodedNonPdf(m_list, r);
-    emit panel2TextChanged(QStringLiteral("完成下载:") + m_list.name(r));
+    emit downloadFinished(kFinishedPrefix + m_list.name(r));
     const QString type = m_list.type(r);
     if (m_options.soundCues) {
         if (IsHtmType(type)) m_ctx.sound.play(kCueWebPage);

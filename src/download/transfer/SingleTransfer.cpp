@@ -170,9 +170,9 @@ int SingleTransfer::rowOf(const Attempt& a) const {
 
 void SingleTransfer::setState(int state) {
     if (state == 11 && m_reply)
-        emit panel3TextChanged(InetStateText(11, int(m_reply->error()), m_reply->errorString()));
+        emit connectionStateChanged(InetStateText(11, int(m_reply->error()), m_reply->errorString()));
     else
-        emit panel3TextChanged(InetStateText(state));
+        emit connectionStateChanged(InetStateText(state));
 }
 
 QNetworkReply* SingleTransfer::startRequest(const QNetworkRequest& request) {
@@ -236,7 +236,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
     a.lastProgress = m_ctx.clock.elapsedSeconds();
     m_network->applyProxy(m_ctx.state);
     m_state.downloadBusy = true;
-    emit panel2TextChanged(kDownloadingPrefix + a.name);
+    emit downloadStarted(kDownloadingPrefix + a.name);
 
     if (TrimSpaces(a.address).isEmpty()) {
         m_list.setProgress(r, m_list.progress(r).withPercentWord(kNoAddressText));
@@ -582,7 +582,7 @@ void SingleTransfer::endAttempt(Attempt& a) {
     m_running = false;
     const int r = rowOf(a);
     if (r >= 0) a.name = m_list.name(r);
-    emit panel2TextChanged(kFinishedPrefix + a.name);
+    emit downloadFinished(kFinishedPrefix + a.name);
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r >= 0) {
         const QString type = m_list.type(r);

@@ -73,8 +73,11 @@ public:
     static constexpr double kStallSeconds = 120;
 
 signals:
-    void panel2TextChanged(const QString& text);
-    void panel3TextChanged(const QString& text);
+    // A file's attempt began ("正在下载:" and its name) or ended ("完成下载:" and its name).
+    void downloadStarted(const QString& message);
+    void downloadFinished(const QString& message);
+    // The connection went through one of its states (the transfer control's state text).
+    void connectionStateChanged(const QString& text);
     // A file's attempt ended, whatever the outcome (the window's pause clock is set already).
     void fileEnded(quint64 row);
     // The attempt ended with a web page and automatic login is on: the site wants a login.

@@ -12,7 +12,6 @@
 #include "download/commands/DownloadListEvents.h"
 #include "download/schedule/DownloadSettings.h"
 #include "download/transfer/FileTypeCheck.h"
-#include "download/list/DownloadListFile.h"
 #include "download/ui/DownloadListView.h"
 #include "download/login/ui/LoginPanel.h"
 #include "download/ui/RunStatusPanel.h"
@@ -63,8 +62,7 @@ QMenu* AddSubmenu(QMenu* menu, const QString& caption, const QString& name) {
 } // namespace
 
 DownloadWindow::DownloadWindow(AppContext& ctx, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_list(this), m_state(this),
-      m_transfers(ctx, m_list, m_state, this), m_scheduler(ctx, m_list, m_state, m_transfers, this) {
+    : QWidget(parent), m_ctx(ctx), m_session(*new DownloadSession(ctx, this)) {
     setObjectName(kWindowName);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -87,26 +85,26 @@ DownloadWindow::DownloadWindow(AppContext& ctx, QWidget* parent)
     layout->addWidget(m_listView, 1);
     layout->addWidget(m_statusBar);
 
-    connect(&m_list, &QAbstractItemModel::rowsInserted, this, &DownloadWindow::showRowCount);
-    connect(&m_list, &QAbstractItemModel::rowsRemoved, this, &DownloadWindow::showRowCount);
-    connect(&m_list, &QAbstractItemModel::modelReset, this, &DownloadWindow::showRowCount);
+    connect(&list(), &QAbstractItemModel::rowsInserted, this, &DownloadWindow::showRowCount);
+    connect(&list(), &QAbstractItemModel::rowsRemoved, this, &DownloadWindow::showRowCount);
+    connect(&list(), &QAbstractItemModel::modelReset, this, &DownloadWindow::showRowCount);
     // The statistics follow the list as soon as events run, not only at the next second.
-    connect(&m_list, &QAbstractItemModel::rowsInserted, this, &DownloadWindow::scheduleStatistics);
-    connect(&m_list, &QAbstractItemModel::rowsRemoved, this, &DownloadWindow::scheduleStatistics);
-    connect(&m_list, &QAbstractItemModel::dataChanged, this, &DownloadWindow::scheduleStatistics);
-    connect(&m_list, &QAbstractItemModel::modelReset, this, &DownloadWindow::scheduleStatistics);
+    connect(&list(), &QAbstractItemModel::rowsInserted, this, &DownloadWindow::scheduleStatistics);
+    connect(&list(), &QAbstractItemModel::rowsRemoved, this, &DownloadWindow::scheduleStatistics);
+    connect(&list(), &QAbstractItemModel::dataChanged, this, &DownloadWindow::scheduleStatistics);
+    connect(&list(), &QAbstractItemModel::modelReset, this, &DownloadWindow::scheduleStatistics);
     connectLogin();
     connectDownloading();
     load();
-    m_keptList = KeepDownloadList(m_ctx, m_list);
+    m_session.keepList();
 }
 
 void DownloadWindow::connectLogin() {
-    m_loginPanel = new LoginPanel(m_ctx, m_state.loginRefreshTimer(), m_listView, this);
+    m_loginPanel = new LoginPanel(m_ctx, state().loginRefreshTimer(), m_listView, this);
     LoginPanel* panel = m_loginPanel;
     connect(m_command1, &QPushButton::clicked, this, [this] {
         const int row = focusedRow();
-        m_loginPanel->open(row >= 0 ? 选择url(m_list.key(row)) : QString());
+        m_loginPanel->open(row >= 0 ? 选择url(list().key(row)) : QString());
     });
     m_command1->setEnabled(true);
     connect(panel, &LoginPanel::titleForStatus, this,
@@ -127,82 +125,83 @@ void DownloadWindow::connectLogin() {
         Work work(*this);
         m_loginPanel->autoLogin();
     };
-    connect(&m_transfers.single(), &SingleTransfer::webPageReceived, this, autoLogin,
+    connect(&transfers().single(), &SingleTransfer::webPageReceived, this, autoLogin,
             Qt::QueuedConnection);
-    connect(&m_transfers.parallel(), &ParallelDownloads::webPageReceived, this, autoLogin,
+    connect(&transfers().parallel(), &ParallelDownloads::webPageReceived, this, autoLogin,
             Qt::QueuedConnection);
 }
 
 void DownloadWindow::connectDownloading() {
     // Both ticks run inside the window's work: a method-1 tick pumps events until its file has
     // ended, and the window must not go while it does.
-    connect(m_state.supervisorTimer(), &QTimer::timeout, this, [this] {
+    connect(state().supervisorTimer(), &QTimer::timeout, this, [this] {
         Work work(*this);
         if (supervisorTick)
             supervisorTick();
         else
-            m_scheduler.supervisorTick();
+            scheduler().supervisorTick();
     });
-    connect(m_state.schedulerTimer(), &QTimer::timeout, this, [this] {
+    connect(state().schedulerTimer(), &QTimer::timeout, this, [this] {
         Work work(*this);
-        m_scheduler.schedulerTick();
+        scheduler().schedulerTick();
     });
 
-    connect(&m_scheduler, &DownloadScheduler::downloadingChanged, m_shape1, &QWidget::setVisible);
-    connect(&m_scheduler, &DownloadScheduler::startEntryEnabledChanged, this,
+    connect(&scheduler(), &DownloadScheduler::downloadingChanged, m_shape1, &QWidget::setVisible);
+    connect(&scheduler(), &DownloadScheduler::startEntryEnabledChanged, this,
             [this](bool on) { command(QStringLiteral("menu下载全部"))->setEnabled(on); });
-    connect(&m_scheduler, &DownloadScheduler::locateRow, this,
-            [this](int row) { m_listView->scrollTo(m_list.index(row, 0)); });
-    connect(&m_scheduler, &DownloadScheduler::statisticsChanged, this,
+    connect(&scheduler(), &DownloadScheduler::locateRow, this,
+            [this](int row) { m_listView->scrollTo(list().index(row, 0)); });
+    connect(&scheduler(), &DownloadScheduler::statisticsChanged, this,
             [this](const QString& line) { setPanelText(4, line); });
-    connect(&m_scheduler, &DownloadScheduler::autoOptionsCleared, this, [this] {
+    connect(&scheduler(), &DownloadScheduler::autoOptionsCleared, this, [this] {
         m_check4->setChecked(false);
         m_check3->setChecked(false);
     });
-    connect(&m_scheduler, &DownloadScheduler::downloadMethodChanged, this, [this](int method) {
+    connect(&scheduler(), &DownloadScheduler::downloadMethodChanged, this, [this](int method) {
         ShowDownloadMethod();
         m_combo1->setCurrentIndex(0);
         m_combo1->setEnabled(method == int(DownloadMethod::Parallel));
     });
+    // The file of the moment shows in panel 2, the single transfer's connection in panel 3.
     const auto panel = [this](int n) { return [this, n](const QString& text) { setPanelText(n, text); }; };
-    connect(&m_transfers.single(), &SingleTransfer::panel2TextChanged, this, panel(2));
-    connect(&m_transfers.single(), &SingleTransfer::panel3TextChanged, this, panel(3));
-    connect(&m_transfers.parallel(), &ParallelDownloads::panel2TextChanged, this, panel(2));
+    connect(&m_session, &DownloadSession::downloadStarted, this, panel(2));
+    connect(&m_session, &DownloadSession::downloadFinished, this, panel(2));
+    connect(&m_session, &DownloadSession::connectionStateChanged, this, panel(3));
 
     // The panel's options, read by the scheduler and the transfers at every tick and file.
     const auto options = [this] {
-        SchedulerOptions& o = m_scheduler.options;
+        SchedulerOptions& o = scheduler().options;
         o.autoStart = m_check4->isChecked();
         o.autoRedownload = m_check3->isChecked();
         o.redownloadChoice = m_combo4->currentIndex();
         o.errorStop = m_check5->isChecked();
         o.soundCues = m_check6->isChecked();
-        TransferOptions t = m_transfers.single().options();
+        TransferOptions t = transfers().single().options();
         t.soundCues = o.soundCues;
         t.autoLogin = m_loginPanel->autoLoginBox()->isChecked();
-        m_transfers.setOptions(t);
+        transfers().setOptions(t);
     };
     for (QCheckBox* box : {m_check3, m_check4, m_check5, m_check6, m_loginPanel->autoLoginBox()})
         connect(box, &QCheckBox::toggled, this, options);
     connect(m_combo4, &QComboBox::currentIndexChanged, this, options);
 
-    connect(m_command4, &QPushButton::clicked, &m_scheduler, &DownloadScheduler::startDownloading);
-    connect(m_command31, &QPushButton::clicked, &m_scheduler, &DownloadScheduler::stopDownloading);
-    connect(m_command26, &QPushButton::clicked, &m_scheduler,
+    connect(m_command4, &QPushButton::clicked, &scheduler(), &DownloadScheduler::startDownloading);
+    connect(m_command31, &QPushButton::clicked, &scheduler(), &DownloadScheduler::stopDownloading);
+    connect(m_command26, &QPushButton::clicked, &scheduler(),
             &DownloadScheduler::switchDownloadMethod);
     for (QPushButton* b : {m_command4, m_command31, m_command26}) b->setEnabled(true);
 
-    connectCommand(QStringLiteral("menu下载全部"), [this] { m_scheduler.startDownloading(); });
-    connectCommand(QStringLiteral("menu停止下载"), [this] { m_scheduler.stopDownloading(); });
+    connectCommand(QStringLiteral("menu下载全部"), [this] { scheduler().startDownloading(); });
+    connectCommand(QStringLiteral("menu停止下载"), [this] { scheduler().stopDownloading(); });
     connectCommand(QStringLiteral("menu重新下载选中项"),
-                   [this] { 重新下载选中项(m_list, selectedRows()); });
-    connectCommand(QStringLiteral("menu重新下载出错项"), [this] { 重新下载出错项(m_list); });
+                   [this] { 重新下载选中项(list(), selectedRows()); });
+    connectCommand(QStringLiteral("menu重新下载出错项"), [this] { 重新下载出错项(list()); });
     connectCommand(QStringLiteral("menu重新下载文件类型为HTM和HTML项"),
-                   [this] { 重新下载文件类型为HTM和HTML项(m_list); });
+                   [this] { 重新下载文件类型为HTM和HTML项(list()); });
     connectCommand(QStringLiteral("menu重新下载出错项和网页项"),
-                   [this] { 重新下载出错项和网页项(m_list); });
+                   [this] { 重新下载出错项和网页项(list()); });
     connectCommand(QStringLiteral("menu重新下载文件大小小于指定数字的项"),
-                   [this] { 重新下载文件大小小于指定数字的项(m_list, m_ctx.dialogs); });
+                   [this] { 重新下载文件大小小于指定数字的项(list(), m_ctx.dialogs); });
 }
 
 QList<int> DownloadWindow::selectedRows() const {
@@ -276,7 +275,7 @@ void DownloadWindow::buildMenus() {
     QAction* locate = tools->addAction(QStringLiteral("自动定位到下载项"));
     locate->setObjectName(QStringLiteral("menu自动定位到下载项"));
     locate->setCheckable(true);
-    connect(locate, &QAction::toggled, this, [this](bool on) { m_state.autoLocate = on; });
+    connect(locate, &QAction::toggled, this, [this](bool on) { state().autoLocate = on; });
     tools->addSeparator();
     AddEntry(tools, QStringLiteral("检查文件是否存在"), QStringLiteral("menu检查文件是否存在"));
     AddEntry(tools, QStringLiteral("检查并纠正磁盘文件类型"),
@@ -284,9 +283,9 @@ void DownloadWindow::buildMenus() {
     tools->addSeparator();
     AddEntry(tools, QStringLiteral("清空IE浏览器缓存"), QStringLiteral("menu清空IE浏览器缓存"));
     AddEntry(tools, QStringLiteral("打开文件判断类型"), QStringLiteral("menu打开文件判断类型"));
-    connectCommand(QStringLiteral("menu检查文件是否存在"), [this] { 检查文件是否存在(m_list); });
+    connectCommand(QStringLiteral("menu检查文件是否存在"), [this] { 检查文件是否存在(list()); });
     connectCommand(QStringLiteral("menu检查并纠正磁盘文件类型"),
-                   [this] { 检查并纠正磁盘文件类型(m_list, m_state, m_ctx.dialogs); });
+                   [this] { 检查并纠正磁盘文件类型(list(), state(), m_ctx.dialogs); });
     connectCommand(QStringLiteral("menu打开文件判断类型"),
                    [this] { 打开文件判断类型(m_ctx.dialogs); });
 
@@ -354,13 +353,13 @@ QWidget* DownloadWindow::buildDownloadPanel() {
         m_options[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
         policies->addButton(m_options[i]);
         connect(m_options[i], &QRadioButton::toggled, this, [this, i, order](bool on) {
-            if (on) m_state.sameNamePolicy = order[i];
+            if (on) state().sameNamePolicy = order[i];
         });
     }
     connect(m_combo1, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { m_state.threadCount = text.toInt(); });
+            [this](const QString& text) { state().threadCount = text.toInt(); });
     connect(m_combo2, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { m_state.pauseSeconds = text.toInt(); });
+            [this](const QString& text) { state().pauseSeconds = text.toInt(); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_command4);
@@ -398,11 +397,11 @@ QWidget* DownloadWindow::buildDownloadPanel() {
 }
 
 void DownloadWindow::buildListView() {
-    m_listView = MakeDownloadListView(m_list, this);
+    m_listView = MakeDownloadListView(list(), this);
     connect(m_listView->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { 列表排序(m_list, m_state, m_ctx.dialogs, column); });
+            [this](int column) { 列表排序(list(), state(), m_ctx.dialogs, column); });
     connect(m_listView, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { setPanelText(2, 单击下载项(m_list, index.row())); });
+            [this](const QModelIndex& index) { setPanelText(2, 单击下载项(list(), index.row())); });
     // A double-click acts on the focused row, also when it lands on the empty area below the
     // rows (the view reports no double-click there).
     m_listView->viewport()->installEventFilter(this);
@@ -426,7 +425,7 @@ void DownloadWindow::buildStatusBar() {
     }
     m_panels[0]->setText(kMakerName);
     m_panels[0]->setCursor(Qt::PointingHandCursor);
-    m_runPanel = new RunStatusPanel(m_ctx, m_list, m_scheduler, m_statusBar);
+    m_runPanel = new RunStatusPanel(m_ctx, list(), scheduler(), m_statusBar);
 }
 
 void DownloadWindow::load() {
@@ -435,8 +434,8 @@ void DownloadWindow::load() {
 
     m_combo4->setCurrentIndex(0);
     FitComboDropWidth(m_combo4);
-    m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
-    m_list.Clear();
+    state().lastFinishTime = m_ctx.clock.elapsedSeconds();
+    list().Clear();
 
     LoadDownloadSettings(m_ctx);
     ShowDownloadMethod();
@@ -448,11 +447,11 @@ void DownloadWindow::load() {
         const int index = ReadThreadIndex(m_ctx.settings);
         if (index >= 0) m_combo1->setCurrentIndex(index);
     }
-    m_state.threadCount = m_combo1->currentText().toInt();
+    state().threadCount = m_combo1->currentText().toInt();
 
     const SameNamePolicy policy = ReadSameNamePolicy(m_ctx.settings);
     policyOption(policy)->setChecked(true);
-    m_state.sameNamePolicy = policy;
+    state().sameNamePolicy = policy;
 
     restorePlacement();
 
@@ -462,17 +461,11 @@ void DownloadWindow::load() {
     for (int i = 0; i <= 600; ++i) seconds << QString::number(i);
     m_combo2->addItems(seconds);
     m_combo2->setCurrentIndex(0);
-    m_state.pauseSeconds = 0;
+    state().pauseSeconds = 0;
 
     showRowCount();
     UpdateStatistics();
-    m_state.supervisorTimer()->start();
-}
-
-bool DownloadWindow::AddRow(const QString& key, const QString& name, const QString& type,
-                            const QString& folder, const QString& tag,
-                            const ArticleRecord& record) {
-    return m_list.AddRow(key, name, type, folder, tag, record);
+    state().supervisorTimer()->start();
 }
 
 void DownloadWindow::scheduleStatistics() {
@@ -485,7 +478,7 @@ void DownloadWindow::scheduleStatistics() {
 }
 
 void DownloadWindow::UpdateStatistics() {
-    setPanelText(4, m_list.StatisticsLine());
+    setPanelText(4, list().StatisticsLine());
 }
 
 QAction* DownloadWindow::command(const QString& objectName) const {
@@ -549,7 +542,7 @@ DownloadWindow::Work::~Work() {
 void DownloadWindow::closeEvent(QCloseEvent* event) {
     if (!m_closeConfirmed) {
         SaveDownloadChoices(m_ctx, selectedPolicy());
-        if (m_state.DownloadCountsAsRunning(m_list) &&
+        if (m_session.downloadCountsAsRunning() &&
             m_ctx.dialogs.messageBox(kForceCloseQuestion, MessageIcon::Question,
                                      MessageButtons::YesNo) != MessageAnswer::Yes) {
             event->ignore();
@@ -565,16 +558,12 @@ void DownloadWindow::closeEvent(QCloseEvent* event) {
     }
     savePlacement();
     SaveThreadIndex(m_ctx.settings, m_combo1->currentIndex());
-    if (m_keptList) m_keptList->close();
+    m_session.closeKeptList();
     event->accept();
 }
 
 void DownloadWindow::stopForClose() {
-    m_state.supervisorTimer()->stop();
-    m_state.schedulerTimer()->stop();
-    m_state.loginRefreshTimer()->stop();
-    if (m_state.stopCommand) m_state.stopCommand();
-    if (m_state.cancelSingleTransfer) m_state.cancelSingleTransfer();
+    m_session.stopForClose();
     QPointer<DownloadWindow> self(this);
     m_ctx.pump.processEvents();
     if (self) m_ctx.pump.processEvents();
@@ -584,7 +573,7 @@ bool DownloadWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_listView->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // The press before it has already moved the focus to a row under the mouse.
-        双击下载项(m_list, focusedRow(), m_ctx.shell, m_ctx.dialogs);
+        双击下载项(list(), focusedRow(), m_ctx.shell, m_ctx.dialogs);
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease &&
@@ -634,7 +623,7 @@ void DownloadWindow::savePlacement() {
 }
 
 void DownloadWindow::showRowCount() {
-    m_label1->setText(m_list.RowCountText());
+    m_label1->setText(list().RowCountText());
 }
 
 } // namespace peldora

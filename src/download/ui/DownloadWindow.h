@@ -1,9 +1,5 @@
 #pragma once
-#include "download/list/DownloadList.h"
-#include "download/schedule/DownloadScheduler.h"
-#include "download/transfer/DownloadTransfers.h"
-#include "download/schedule/DownloadRunState.h"
-#include "common/KeptListStore.h"
+#include "download/DownloadSession.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,16 +34,14 @@ public:
     static inline const QString kWindowName = QStringLiteral("fFileDownload");
     static inline const QString kCaption = QStringLiteral("文件下载");
 
-    DownloadList& list() { return m_list; }
+    // The downloads this window shows: the list, the run state, the transfers and the scheduler.
+    DownloadSession& session() { return m_session; }
+    DownloadList& list() { return m_session.list(); }
+    DownloadRunState& state() { return m_session.state(); }
+    DownloadTransfers& transfers() { return m_session.transfers(); }
+    DownloadScheduler& scheduler() { return m_session.scheduler(); }
     // The fifth status-bar panel: waiting hosts, or the run's progress.
     RunStatusPanel* runStatusPanel() const { return m_runPanel; }
-    DownloadRunState& state() { return m_state; }
-    DownloadTransfers& transfers() { return m_transfers; }
-    DownloadScheduler& scheduler() { return m_scheduler; }
-
-    // Adds a waiting row; false when the key is empty or already in the list.
-    bool AddRow(const QString& key, const QString& name, const QString& type, const QString& folder,
-                const QString& tag, const ArticleRecord& record = {});
 
     // Status panel 4 from the list's counts.
     void UpdateStatistics();
@@ -131,13 +125,8 @@ private:
     bool m_closePending = false;
 
     AppContext& m_ctx;
-    DownloadList m_list;
-    DownloadRunState m_state;
-    // After the list and the state, which they work on; destroyed before them.
-    DownloadTransfers m_transfers;
-    DownloadScheduler m_scheduler;
-    // Keeps the list in the data folder; goes before the list.
-    std::unique_ptr<KeptListStore> m_keptList;
+    // A child of the window: it goes with the window, after the window's own handlers.
+    DownloadSession& m_session;
 
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_listMenu = nullptr;

@@ -198,7 +198,7 @@ private slots:
         Window w;
         QTemporaryDir dir;
         const QString first = site.server.url("/title");
-        QVERIFY(w->AddRow(first + u'|' + site.server.url("/login"), "a", "pdf", dir.path(), {}));
+        QVERIFY(w->list().AddRow(first + u'|' + site.server.url("/login"), "a", "pdf", dir.path(), {}));
         w->listView()->setCurrentIndex(w->list().index(0, 0));
         WebEngineBrowser* web = w.panel()->web1();
 
@@ -444,7 +444,7 @@ private slots:
         Window w(method);
         QTemporaryDir dir;
         const QString folder = dir.path() + u'/';
-        QVERIFY(w->AddRow(site.server.url("/files/paper.pdf"), "paper", "pdf", folder, {}));
+        QVERIFY(w->list().AddRow(site.server.url("/files/paper.pdf"), "paper", "pdf", folder, {}));
         w.fill(site.server.url("/login"), "reader", "s3cret");
         w.control<QCheckBox>("Check2")->setChecked(true);
         w->redownloadPolicyList()->setCurrentIndex(1); // web-page rows

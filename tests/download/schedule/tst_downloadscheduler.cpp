@@ -107,6 +107,7 @@ struct Fixture {
 
     Fixture(DownloadMethod method = DownloadMethod::Parallel, int threads = 3) {
         tc.ctx().state.downloadMethod = method;
+        state.setTransfers(&transfers); // as the download session wires them
         state.threadCount = threads;
         state.lastFinishTime = tc.clock.elapsedSeconds();
         tc.clock.advance(1);
@@ -640,8 +641,7 @@ private slots:
         f.scheduler.startDownloading();
         f.scheduler.schedulerTick();
         QSignalSpy cleared(&f.scheduler, &DownloadScheduler::autoOptionsCleared);
-        QVERIFY(f.state.stopCommand);
-        f.state.stopCommand(); // as the window's close runs it
+        f.scheduler.stopDownloading(); // as the window's close runs it
         QCOMPARE(cleared.size(), 1);
         QVERIFY(!f.scheduler.options.autoStart && !f.scheduler.options.autoRedownload);
         QVERIFY(!f.scheduler.downloading());

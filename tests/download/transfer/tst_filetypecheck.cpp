@@ -1,6 +1,7 @@
 #include "download/list/DownloadList.h"
 #include "download/schedule/DownloadRunState.h"
 #include "download/transfer/FileTypeCheck.h"
+#include "support/BusyTransfers.h"
 #include "support/DownloadCells.h"
 #include "support/TestContext.h"
 
@@ -283,11 +284,12 @@ private slots:
         QCOMPARE(Cell(list, 0, ColType), QStringLiteral("pdf"));
         state.schedulerTimer()->stop();
 
-        int instances = 1;
-        state.parallelInstanceCount = [&] { return instances; };
+        BusyTransfers busy;
+        busy.instances = 1;
+        state.setTransfers(&busy);
         检查并纠正磁盘文件类型(list, state, t.dialogs);
         QCOMPARE(t.dialogs.messages.size(), 2);
-        instances = 0;
+        busy.instances = 0;
 
         检查并纠正磁盘文件类型(list, state, t.dialogs);
         QCOMPARE(t.dialogs.messages.last().text, QStringLiteral("纠正文件类型：3个."));

@@ -313,7 +313,7 @@ private slots:
         TransferRig& rig = *run.rig;
         const RowId id = rig.addRow(QStringLiteral("http://127.0.0.1:%1/a.pdf").arg(ClosedPort()));
         QStringList panel3;
-        connect(run.transfer.get(), &SingleTransfer::panel3TextChanged, this,
+        connect(run.transfer.get(), &SingleTransfer::connectionStateChanged, this,
                 [&](const QString& t) { panel3 << t; });
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.status(id), RowStatus::Failed);
@@ -556,8 +556,8 @@ private slots:
         TransferRig& rig = *run.rig;
         run.transfer->setOptions({true, true});
         QStringList panel2;
-        connect(run.transfer.get(), &SingleTransfer::panel2TextChanged, this,
-                [&](const QString& t) { panel2 << t; });
+        for (auto message : {&SingleTransfer::downloadStarted, &SingleTransfer::downloadFinished})
+            connect(run.transfer.get(), message, this, [&](const QString& t) { panel2 << t; });
         QSignalSpy login(run.transfer.get(), &SingleTransfer::webPageReceived);
         const RowId page = rig.addRow(m_server.serveFresh(Fixed(HttpResponse::Html(kPage))), QStringLiteral("page"));
         rig.tc.clock.steady = 5000;

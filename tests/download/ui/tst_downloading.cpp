@@ -76,7 +76,7 @@ private slots:
         w->policyOption(SameNamePolicy::Overwrite)->setChecked(true);
         if (method == 2) w->threadCountList()->setCurrentText(QStringLiteral("3"));
         for (const char* name : {"a", "b", "c", "gone"})
-            QVERIFY(w->AddRow(site.server.url(QStringLiteral("/%1.pdf").arg(name)),
+            QVERIFY(w->list().AddRow(site.server.url(QStringLiteral("/%1.pdf").arg(name)),
                               QString::fromLatin1(name), "pdf", folder, {}));
         w->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(w->list().检测是否下载列表完毕(), 60000);
@@ -115,7 +115,7 @@ private slots:
         QTemporaryDir dir;
         auto* w = new DownloadWindow(t.ctx());
         QPointer<DownloadWindow> guard(w);
-        QVERIFY(w->AddRow(server.url("/slow.pdf"), "slow", "pdf", dir.path() + u'/', {}));
+        QVERIFY(w->list().AddRow(server.url("/slow.pdf"), "slow", "pdf", dir.path() + u'/', {}));
         // Method 1 runs inside the scheduler's tick: the user's clicks arrive while it pumps.
         bool closed = false;
         QTimer user;

@@ -60,7 +60,7 @@ private slots:
         TestContext t;
         QPointer<DownloadWindow> w = new DownloadWindow(t.ctx());
         for (int i = 0; i < 4; ++i)
-            w->AddRow(QStringLiteral("http://h/%1").arg(i), QStringLiteral("名称%1").arg(i),
+            w->list().AddRow(QStringLiteral("http://h/%1").arg(i), QStringLiteral("名称%1").arg(i),
                       QStringLiteral("pdf"), QStringLiteral("/nowhere/"), QString());
         w->command("menu全选专利列表")->trigger();
         QCOMPARE(w->listView()->selectionModel()->selectedRows().size(), 4);

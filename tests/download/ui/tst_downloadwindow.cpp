@@ -4,6 +4,7 @@
 #include "download/commands/DownloadListEvents.h"
 #include "download/list/OwnFiles.h"
 #include "download/ui/DownloadWindow.h"
+#include "support/BusyTransfers.h"
 #include "support/DownloadCells.h"
 #include "support/ui/UiTest.h"
 
@@ -92,8 +93,8 @@ private slots:
         QVERIFY(!w->listView()->header()->isSortIndicatorShown());
         QCOMPARE(w->listView()->header()->sectionSize(0), 10583 / 15);
 
-        QVERIFY(w->AddRow("http://a/1.pdf", "one", "pdf", "/d/", {}));
-        QVERIFY(!w->AddRow("http://a/1.pdf", "dup", "pdf", "/d/", {}));
+        QVERIFY(w->list().AddRow("http://a/1.pdf", "one", "pdf", "/d/", {}));
+        QVERIFY(!w->list().AddRow("http://a/1.pdf", "dup", "pdf", "/d/", {}));
         QCOMPARE(w->rowCountLabel()->text(), QStringLiteral("1条"));
     }
 
@@ -187,13 +188,16 @@ private slots:
         QFETCH(QString, situation);
         TestContext t;
         Window w(t);
-        w->AddRow("k", "n", "pdf", "/d/", {});
+        w->list().AddRow("k", "n", "pdf", "/d/", {});
         if (situation != "waiting") w->list().setStatus(0, RowStatus::Completed);
         if (situation == "scheduler") w->state().schedulerTimer()->start();
-        if (situation == "single") w->state().singleTransferExecuting = [] { return true; };
-        if (situation == "parallel") w->state().parallelInstanceCount = [] { return 2; };
-        int stops = 0;
-        w->state().stopCommand = [&] { ++stops; };
+        BusyTransfers busy;
+        busy.executing = situation == "single";
+        busy.instances = situation == "parallel" ? 2 : 0;
+        if (situation == "single" || situation == "parallel") w->state().setTransfers(&busy);
+        // The stop command says so by clearing the automatic options.
+        QSignalSpy stopped(&w->scheduler(), &DownloadScheduler::autoOptionsCleared);
+        const auto stops = [&] { return int(stopped.size()); };
         w->policyOption(SameNamePolicy::Skip)->setChecked(true);
         w->threadCountList()->setCurrentIndex(4);
 
@@ -209,12 +213,12 @@ private slots:
         QCOMPARE(Setting(t, keys::kPatentDownload, keys::kSameNamePolicy), QStringLiteral("跳过"));
         QCOMPARE(Setting(t, keys::kSettings, keys::kDownloadMethod), QStringLiteral("2"));
         QCOMPARE(Setting(t, keys::kDownload, keys::kThreads), QStringLiteral("<none>"));
-        QCOMPARE(stops, 0);
+        QCOMPARE(stops(), 0);
         QVERIFY(w->state().supervisorTimer()->isActive());
 
         t.dialogs.messageAnswers = {MessageAnswer::Yes};
         QVERIFY(w->close());
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops(), 1);
         QCOMPARE(Setting(t, keys::kDownload, keys::kThreads), QStringLiteral("4"));
     }
 
@@ -232,16 +236,16 @@ private slots:
     void closeDuringWorkWaitsForTheWork() {
         TestContext t;
         Window w(t);
-        w->AddRow("k", "n", "pdf", "/d/", {});
+        w->list().AddRow("k", "n", "pdf", "/d/", {});
         w->list().setStatus(0, RowStatus::Downloading);
-        int stops = 0;
-        w->state().stopCommand = [&] { ++stops; };
+        QSignalSpy stopped(&w->scheduler(), &DownloadScheduler::autoOptionsCleared);
+        const auto stops = [&] { return int(stopped.size()); };
         bool aliveAfterPump = false;
         w->supervisorTick = [&] {
             DownloadWindow* self = w.w;
             t.dialogs.messageAnswers = {MessageAnswer::Yes};
             QVERIFY(!self->close()); // held back while this handler runs
-            QCOMPARE(stops, 1);
+            QCOMPARE(stops(), 1);
             QVERIFY(!self->state().supervisorTimer()->isActive());
             t.ctx().pump.processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -251,7 +255,7 @@ private slots:
         w->state().supervisorTimer()->setInterval(0);
         QTRY_VERIFY(aliveAfterPump);
         QTRY_VERIFY(w.w.isNull());
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops(), 1);
         QCOMPARE(t.dialogs.messages.size(), 1); // asked once, not again when carried out
     }
 
@@ -267,7 +271,7 @@ private slots:
         t.ctx().state.keepLists = keep;
         {
             Window w(t);
-            w->AddRow("k", "n", "pdf", "/d/", {});
+            w->list().AddRow("k", "n", "pdf", "/d/", {});
             t.dialogs.messageAnswers = {MessageAnswer::Yes};
             QVERIFY(w->close());
         }
@@ -282,7 +286,7 @@ private slots:
         Window w(t);
         for (const char* size : {"9", "100", "10"}) {
             const int r = w->list().count();
-            w->AddRow(QString::number(r), "n", "pdf", "/d/", {});
+            w->list().AddRow(QString::number(r), "n", "pdf", "/d/", {});
             SetCell(w->list(), r, ColSize, size);
         }
         QHeaderView* header = w->listView()->header();
@@ -306,11 +310,13 @@ private slots:
         DownloadRunState state;
         QVERIFY(!state.RefusedByBusyGuard(t.dialogs));
         QVERIFY(!state.RefusedByRunFlagGuard(t.dialogs));
-        state.singleTransferExecuting = [] { return true; };
+        BusyTransfers busy;
+        busy.executing = true;
+        state.setTransfers(&busy);
         QVERIFY(state.RefusedByBusyGuard(t.dialogs));
         // The busy guard does not look at the run flag, nor the run-flag guard at transfers.
         QVERIFY(!state.RefusedByRunFlagGuard(t.dialogs));
-        state.singleTransferExecuting = {};
+        busy.executing = false;
         state.downloadBusy = true;
         QVERIFY(!state.RefusedByBusyGuard(t.dialogs));
         QVERIFY(state.RefusedByRunFlagGuard(t.dialogs));
@@ -384,7 +390,7 @@ private slots:
         w->resize(900, 500);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.w));
-        w->AddRow("k", "paper", "pdf", dir.path() + "/", {});
+        w->list().AddRow("k", "paper", "pdf", dir.path() + "/", {});
         w->list().setStatus(0, RowStatus::Failed);
         w->listView()->setCurrentIndex(w->list().index(0, 0));
         QWidget* area = w->listView()->viewport();
@@ -410,8 +416,8 @@ private slots:
         QTemporaryDir dir;
         Write(dir.filePath("here.pdf"), "%PDF");
         Window w(t);
-        w->AddRow("1", "here", "pdf", dir.path() + "/", {});
-        w->AddRow("2", "absent", "pdf", dir.path() + "/", {});
+        w->list().AddRow("1", "here", "pdf", dir.path() + "/", {});
+        w->list().AddRow("2", "absent", "pdf", dir.path() + "/", {});
         w->list().setStatus(0, RowStatus::Completed);
         w->setWindowState(Qt::WindowNoState);
         w->setGeometry(0, 0, 1200, 600);
@@ -456,12 +462,12 @@ private slots:
         QCOMPARE(captions, (QStringList{"设置", "自动定位到下载项", "-", "检查文件是否存在",
                                         "检查并纠正磁盘文件类型", "-", "清空IE浏览器缓存",
                                         "打开文件判断类型"}));
-        w->AddRow("k", "x", "pdf", dir.path(), {});
+        w->list().AddRow("k", "x", "pdf", dir.path(), {});
         w->command("menu检查文件是否存在")->trigger();
         QCOMPARE(Cell(w->list(), 0, ColPercent), QStringLiteral("不存在"));
 
         Write(dir.filePath("page.pdf"), "<html ><body></body></html>");
-        w->AddRow("p", "page", "pdf", dir.path(), {});
+        w->list().AddRow("p", "page", "pdf", dir.path(), {});
         w->state().schedulerTimer()->start();
         w->command("menu检查并纠正磁盘文件类型")->trigger();
         w->state().schedulerTimer()->stop();
