@@ -1,4 +1,5 @@
 #include "download/schedule/DownloadScheduler.h"
+#include "download/schedule/DownloadTarget.h"
 #include "download/list/RowKinds.h"
 #include "context/AppContext.h"
 #include "common/FileHelpers.h"
@@ -254,19 +255,12 @@ int DownloadScheduler::resetForRetry() {
 
 DownloadScheduler::Prepared DownloadScheduler::prepareRow(int row, bool parallel,
                                                           QString* targetPath) {
-    m_list.setName(row, SanitizeFileName(m_list.name(row)));
-
-    // A folder that cannot be made as asked fails the row: no download goes to the part of
-    // the path that exists, nor to the root. The status word tells the user; a message box
-    // here would come back with every retry of the automatic re-download.
-    bool badPiece = false;
-    const QString folder =
-        CreateFolderPath(m_list.folder(row), [&](const QString&) { badPiece = true; });
-    if (folder.isEmpty() || badPiece) {
+    // A folder that cannot be made as asked fails the row. The status word tells the user; a
+    // message box here would come back with every retry of the automatic re-download.
+    if (!PrepareDownloadTarget(m_list, m_list.idOfRow(row)).usable()) {
         failRow(row, kFolderFailedText);
         return Prepared::Failed;
     }
-    m_list.setFolder(row, WithTrailingSep(folder));
 
     if (!确定是需要下载(m_list, row, m_state.sameNamePolicy)) return Prepared::Skipped;
 

@@ -14,6 +14,7 @@
 #include "download/transfer/MimeTypeToExt.h"
 #include "download/list/OwnFiles.h"
 #include "net/ResponseChecks.h"
+#include "download/schedule/DownloadTarget.h"
 #include "download/schedule/SavedFileNaming.h"
 #include "download/schedule/ServerAnswer.h"
 #include "platform/Clock.h"
@@ -303,26 +304,25 @@ void SingleTransfer::Inet下载文件(RowId id) {
     const bool ok = StatusLineIsOk(raw);
 
     // Target path.
-    const QString name = SanitizeFileName(m_list.name(r));
-    m_list.setName(r, name);
-    a.name = name;
-    const QString folder = CreateFolderPath(m_list.folder(r), [this](const QString& message) {
+    // A message box for a piece of the folder lets events run: the row is found again.
+    const DownloadTarget target = PrepareDownloadTarget(m_list, a.id, [this](const QString& message) {
         m_ctx.dialogs.messageBox(message, MessageIcon::Critical);
     });
-    r = rowOf(a); // a message box lets events run
+    const QString name = target.name;
+    a.name = name;
+    r = target.row;
     if (r < 0) {
         endAttempt(a);
         return;
     }
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || QDir(folder).isRoot()) {
+    if (!target.usable()) {
         dropReply();
         m_list.setProgress(r, m_list.progress(r).withPercentWord(kFolderFailedText));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
     }
-    const QString dir = WithTrailingSep(folder);
-    m_list.setFolder(r, dir);
+    const QString dir = target.folder;
     if (!ext.isEmpty()) m_list.setType(r, ext);
     // The answer may have changed the type, and with it the file: under "跳过" a file that is
     // there under the new name is skipped as any other, never replaced.

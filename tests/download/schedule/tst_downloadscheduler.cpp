@@ -369,7 +369,8 @@ private slots:
     void rowsThatCannotBeDownloadedFail_data() {
         QTest::addColumn<int>("method");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("subfolder"); // below the test folder; "-" for none at all
+        // Below the test folder; "-" for none at all; "./" before a folder used as it stands.
+        QTest::addColumn<QString>("subfolder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("word");
@@ -385,6 +386,11 @@ private slots:
                                           << "pdf" << kFolderFailedText;
         QTest::newRow("folder piece without a name")
             << two << "http://h/a.pdf" << "sub/?" "?/deeper" << "a" << "pdf" << kFolderFailedText;
+        // Nothing is made below wherever the program runs.
+        for (const int method : {one, two})
+            QTest::addRow("relative folder, method %d", method)
+                << method << "http://h/a.pdf" << "./peldora-relative/sub" << "a" << "pdf"
+                << kFolderFailedText;
         QTest::newRow("no file name") << two << "http://h/a.pdf" << "" << "" << ""
                                       << kBadTargetText;
         QTest::newRow("name that leaves the folder")
@@ -399,9 +405,11 @@ private slots:
         QFETCH(QString, word);
         Fixture f(DownloadMethod(method), 1);
         Touch(f.folder() + QStringLiteral("/file.txt"));
+        const bool relative = subfolder.startsWith(QStringLiteral("./"));
         const QString folder = subfolder == QStringLiteral("-") ? QString()
-                               : subfolder.isEmpty()           ? f.folder()
-                                                               : f.folder() + u'/' + subfolder;
+                               : relative                       ? subfolder.mid(2)
+                               : subfolder.isEmpty()            ? f.folder()
+                                                                : f.folder() + u'/' + subfolder;
         f.list.AddRow(key, name, type, folder, {});
         f.addRows(1);
         f.scheduler.startDownloading();
@@ -413,6 +421,7 @@ private slots:
         QCOMPARE(f.list.status(1), one ? RowStatus::Completed : RowStatus::Downloading);
         const RowId good = f.list.idOfRow(1);
         QCOMPARE(one ? f.transfers.singleStarts : f.startedRows(), QList<RowId>{good});
+        if (relative) QVERIFY(!QDir(QStringLiteral("peldora-relative")).exists());
     }
 
     void autoStart_data() {

@@ -514,10 +514,16 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("folder"); // relative to the download folder; "/" is the root
         QTest::addColumn<QString>("word");
-        QTest::newRow("no address") << "" << "paper" << "pdf" << "" << "无下载地址";
-        QTest::newRow("folder blocked by a file") << "ok" << "paper" << "pdf" << "blocker/sub" << "无法创建文件夹";
-        QTest::newRow("the root") << "ok" << "paper" << "pdf" << "/" << "无法创建文件夹";
-        QTest::newRow("no name and no type") << "ok" << "" << "" << "" << "保存路径无效";
+        QTest::addColumn<QStringList>("entries"); // what the download folder holds afterwards
+        const QStringList blocker{QStringLiteral("blocker")};
+        QTest::newRow("no address") << "" << "paper" << "pdf" << "" << "无下载地址" << blocker;
+        QTest::newRow("folder blocked by a file") << "ok" << "paper" << "pdf" << "blocker/sub" << "无法创建文件夹" << blocker;
+        QTest::newRow("the root") << "ok" << "paper" << "pdf" << "/" << "无法创建文件夹" << blocker;
+        QTest::newRow("no name and no type") << "ok" << "" << "" << "" << "保存路径无效" << blocker;
+        // The part of the folder that could be made stays empty: no download goes there.
+        QTest::newRow("a piece of the folder without a name")
+            << "ok" << "paper" << "pdf" << "sub/?" "?/deeper" << "无法创建文件夹"
+            << QStringList{QStringLiteral("blocker"), QStringLiteral("sub")};
     }
     void unusableRows() {
         QFETCH(QString, address);
@@ -534,7 +540,8 @@ private slots:
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.status(id), RowStatus::Failed);
         QTEST(rig.cell(id, ColPercent), "word");
-        QCOMPARE(rig.files(), QStringList{QStringLiteral("blocker")});
+        QTEST(rig.files(), "entries");
+        QVERIFY(QDir(rig.folder() + QStringLiteral("sub")).isEmpty());
     }
 
     // A folder where the file should go cannot be replaced; it stays.
