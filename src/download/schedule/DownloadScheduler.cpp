@@ -75,9 +75,16 @@ void DownloadScheduler::stopDownloading() {
 }
 
 void DownloadScheduler::switchDownloadMethod() {
-    DownloadMethod& method = m_ctx.state.downloadMethod;
-    method = method == DownloadMethod::Parallel ? DownloadMethod::Single : DownloadMethod::Parallel;
+    const DownloadMethod method = m_ctx.state.downloadMethod == DownloadMethod::Parallel
+                                      ? DownloadMethod::Single
+                                      : DownloadMethod::Parallel;
     m_state.threadCount = 1;
+    emit threadCountReset();
+    setDownloadMethod(method);
+}
+
+void DownloadScheduler::setDownloadMethod(DownloadMethod method) {
+    m_ctx.state.downloadMethod = method;
     emit downloadMethodChanged(int(method));
 }
 
