@@ -36,16 +36,11 @@ using Row = DownloadListRow;
         field, [](const Row& r) { return r.member; },                                          \
             [](Row& r, const QString& v) { r.member = v; }                                     \
     }
-// The three progress cells keep the texts they showed; a file is read field by field, so each
-// cell's text is put back beside the others as it comes and the value made again from all three.
-#define PROGRESS(field, text, slot)                                                            \
+// The three progress cells keep the texts they showed.
+#define PROGRESS(field, text, read)                                                            \
     KeptField<Row> {                                                                           \
-        field, [](const Row& r) { return r.progress.text(); }, [](Row& r, const QString& v) {  \
-            QString cells[3] = {r.progress.sizeText(), r.progress.receivedText(),              \
-                                r.progress.percentText()};                                     \
-            cells[slot] = v;                                                                   \
-            r.progress = RowProgress::FromTexts(cells[0], cells[1], cells[2]);                  \
-        }                                                                                      \
+        field, [](const Row& r) { return r.progress.text(); },                                 \
+            [](Row& r, const QString& v) { r.progress.read(v); }                               \
     }
 
 } // namespace
@@ -56,9 +51,9 @@ const std::vector<KeptField<DownloadListRow>>& DownloadRowFields() {
         {"key", [](const Row& r) { return r.key; }, [](Row& r, const QString& v) { r.key = v; }},
         TEXT("name", name),
         TEXT("type", type),
-        PROGRESS("size", sizeText, 0),
-        PROGRESS("received", receivedText, 1),
-        PROGRESS("percent", percentText, 2),
+        PROGRESS("size", sizeText, readSizeText),
+        PROGRESS("received", receivedText, readReceivedText),
+        PROGRESS("percent", percentText, readPercentText),
         TEXT("folder", folder),
         {"tag", [](const Row& r) { return r.tag; }, [](Row& r, const QString& v) { r.tag = v; }},
         {"status", [](const Row& r) { return StatusName(r.status); },

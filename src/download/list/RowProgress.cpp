@@ -10,8 +10,21 @@ namespace peldora {
 namespace {
 
 // A whole, non-negative number that a cell shows as its digits.
-std::optional<qint64> WholeCount(const QString& text) {
-    const auto v = CellNumber(text);
+std::optional<qint64> WholeCount(QStringView text) {
+    // Plain digits, what the program writes, are read without copying the text.
+    if (!text.isEmpty() && text.size() <= 15) {
+        qint64 v = 0;
+        bool plain = true;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9') {
+                plain = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (plain) return v;
+    }
+    const auto v = CellNumber(text.toString());
     if (!v || *v < 0 || *v != std::floor(*v) || *v >= 9.0e15) return std::nullopt;
     return qint64(*v);
 }
@@ -144,22 +157,37 @@ QString RowProgress::percentText() const {
 RowProgress RowProgress::FromTexts(const QString& size, const QString& received,
                                    const QString& percent) {
     RowProgress p;
-    if (const auto n = WholeCount(size))
-        p.total = *n;
-    else if (size == kUnknownSizeText)
-        p = p.withUnknownLength();
-    else {
-        p.sizeWord = size;
-        if (size.startsWith(HostPacer::WaitingPrefix())) p.sizeNote = SizeNote::ServerWait;
-    }
-    // The received cell never held anything but a count.
-    if (const auto n = WholeCount(received)) p.received = *n;
-    const auto n = percent.endsWith(u'%') ? WholeCount(percent.chopped(1)) : std::nullopt;
-    if (n && *n <= 1000000)
-        p.percent = int(*n);
-    else
-        p.percentWord = percent;
+    p.readSizeText(size);
+    p.readReceivedText(received);
+    p.readPercentText(percent);
     return p;
+}
+
+void RowProgress::readSizeText(const QString& text) {
+    total = -1;
+    sizeWord.clear();
+    sizeNote = SizeNote::None;
+    if (const auto n = WholeCount(text)) {
+        total = *n;
+        return;
+    }
+    sizeWord = text;
+    if (text == kUnknownSizeText)
+        sizeNote = SizeNote::UnknownLength;
+    else if (text.startsWith(HostPacer::WaitingPrefix()))
+        sizeNote = SizeNote::ServerWait;
+}
+
+void RowProgress::readReceivedText(const QString& text) {
+    // The received cell never held anything but a count.
+    const auto n = WholeCount(text);
+    received = n ? *n : -1;
+}
+
+void RowProgress::readPercentText(const QString& text) {
+    const auto n = text.endsWith(u'%') ? WholeCount(QStringView(text).chopped(1)) : std::nullopt;
+    percent = n && *n <= 1000000 ? int(*n) : -1;
+    percentWord = percent < 0 ? text : QString();
 }
 
 } // namespace peldora

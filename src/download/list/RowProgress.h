@@ -60,6 +60,10 @@ struct RowProgress {
     // (grouped with "," or zero-padded too) become numbers, anything else stays a word.
     static RowProgress FromTexts(const QString& size, const QString& received,
                                  const QString& percent);
+    // One cell at a time, the same way.
+    void readSizeText(const QString& text);
+    void readReceivedText(const QString& text);
+    void readPercentText(const QString& text);
 
     bool operator==(const RowProgress&) const = default;
 };
