@@ -193,7 +193,7 @@ void ParallelDownloads::onError(int slot, const QString& message) {
     unload(slot);
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r < 0) return;
-    // An answer refused for what it is says so in the row; other failures leave the columns.
+    // An answer refused for what it is says so in the row; other failures leave the progress as it was.
     if (message == kBadResponseText || message == kRefusedRedirectText)
         m_list.setProgress(r, m_list.progress(r).withPercentWord(message));
     m_list.setStatus(r, RowStatus::Failed);

@@ -168,7 +168,6 @@ void DownloadWindow::connectDownloading() {
             &DownloadScheduler::stopDownloading);
     connect(m_panel, &DownloadPanel::switchMethodRequested, &scheduler(),
             &DownloadScheduler::switchDownloadMethod);
-
 }
 
 QList<int> DownloadWindow::selectedRows() const {
