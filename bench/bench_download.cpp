@@ -31,11 +31,14 @@ void Fill(DownloadList& list) {
                     QStringLiteral("https://www.example.org/result?page=%1").arg(r / 20));
         const int kind = int(random.bounded(10));
         if (kind < 4) continue; // waiting, columns empty
-        const QString size =
-            kind == 9 ? words[random.bounded(4)] : QString::number(random.bounded(50'000'000));
-        list.setText(r, ColSize, size);
-        list.setText(r, ColReceived, QString::number(random.bounded(50'000'000)));
-        list.setText(r, ColPercent, QStringLiteral("%1%").arg(random.bounded(101)));
+        RowProgress progress;
+        if (kind == 9)
+            progress.sizeWord = words[random.bounded(4)];
+        else
+            progress.total = random.bounded(50'000'000);
+        progress.received = random.bounded(50'000'000);
+        progress.percent = int(random.bounded(101));
+        list.setProgress(r, progress);
         list.setStatus(r, kind < 6   ? RowStatus::Completed
                           : kind < 8 ? RowStatus::Failed
                                      : RowStatus::Downloading);
@@ -98,8 +101,7 @@ int main(int argc, char** argv) {
                            const int r = int(pick.bounded(list.count()));
                            const DownloadListRow row = list.row(r);
                            list.RemoveRowAt(r);
-                           list.AddRow(row.key, row.cells[ColName], row.cells[ColType],
-                                       row.cells[ColFolder], row.tag);
+                           list.AddRow(row.key, row.name, row.type, row.folder, row.tag);
                        }
                    }),
            50);

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
                             "Genome analysis of Japanese cedar",
                             "Coastal sediment transport"};
     for (int n = 0; n < 24; ++n)
-        w->AddRow(server.url(QStringLiteral("/paper/%1/_pdf").arg(n)),
+        w->list().AddRow(server.url(QStringLiteral("/paper/%1/_pdf").arg(n)),
                   QStringLiteral("%1 (%2)").arg(QString::fromLatin1(titles[n % 8])).arg(n / 8 + 1),
                   QStringLiteral("pdf"), dir.path() + u'/', {});
     w->setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, 0, -200));

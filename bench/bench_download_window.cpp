@@ -58,13 +58,13 @@ int main(int argc, char** argv) {
         for (const Sample& s : kSamples) {
             const QString name = round == 0 ? QString::fromUtf8(s.name)
                                             : QString::fromUtf8(s.name) + QStringLiteral(" II");
-            window->AddRow(QStringLiteral("https://www.jstage.jst.go.jp/article/x/%1/_pdf").arg(n),
+            window->list().AddRow(QStringLiteral("https://www.jstage.jst.go.jp/article/x/%1/_pdf").arg(n),
                            name, QString::fromUtf8(s.type), QStringLiteral("/home/user/12345/"),
                            QStringLiteral("https://www.jstage.jst.go.jp/result/global/-char/en"));
             DownloadList& list = window->list();
-            list.setText(n, ColSize, QString::fromUtf8(s.size));
-            list.setText(n, ColReceived, QString::fromUtf8(s.received));
-            list.setText(n, ColPercent, QString::fromUtf8(s.percent));
+            list.setProgress(n, RowProgress::FromTexts(QString::fromUtf8(s.size),
+                                                       QString::fromUtf8(s.received),
+                                                       QString::fromUtf8(s.percent)));
             list.setStatus(n, s.status);
             ++n;
         }

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     const QList<SearchListRow> rows = search->searchList().rows();
     for (int round = 0; round < 4; ++round)
         for (const SearchListRow& r : rows)
-            download->AddRow(r.key + (round ? QStringLiteral("?copy=%1").arg(round) : QString()),
+            download->list().AddRow(r.key + (round ? QStringLiteral("?copy=%1").arg(round) : QString()),
                              round ? r.title + QStringLiteral(" (%1)").arg(round + 1) : r.title,
                              r.type, tc.ctx().state.saveFolder, r.tag);
     search->close();

@@ -1,11 +1,14 @@
 // Two costs a researcher feels on long lists: handing 2,000 harvested articles over to the
-// download list ("分析下载" → "分析全部", from the click to the full statistics line, with the
-// windows up and the real event pump), and sizing the search list's columns to every one of
-// 20,000 rows. Prints the median of several runs of each.
+// download list ("分析下载" → "分析全部"), once in-process (the hand-over straight into a download
+// session, no windows) and once from the click to the full statistics line, with the windows up
+// and the real event pump; and sizing the search list's columns to every one of 20,000 rows.
+// Prints the median and the spread of several runs of each.
 #include "Figure.h"
 #include "app/ui/CoverWindow.h"
 #include "app/ui/MainWindows.h"
+#include "download/DownloadSession.h"
 #include "download/ui/DownloadWindow.h"
+#include "handover/Handover.h"
 #include "handover/ui/HandoverControls.h"
 #include "search/SearchList.h"
 #include "common/ui/ListViewLook.h"
@@ -69,6 +72,30 @@ double HandOver(int rows) {
     return ms;
 }
 
+// The hand-over alone: every row analysed and added to a session's list, no window involved.
+double HandOverInProcess(int rows) {
+    TestContext t(true);
+    t.ctx().state.saveFolder = QStringLiteral("/tmp/peldora-bench/");
+    t.ctx().state.promptSaveFolder = 1;
+    SearchList list;
+    Fill(list, rows, -1);
+    DownloadSession session(t.ctx());
+    HandoverHooks hooks;
+    hooks.askSaveFolder = [] {};
+    hooks.isSelected = [](int) { return false; };
+    hooks.autoRunEnabled = [] { return false; };
+    DownloadListSink sink;
+    sink.addRow = [&session](const HandedOverRow& row) { return session.addRow(row); };
+    sink.showWindow = [](bool) {};
+    Handover handover(t.ctx(), list, hooks, sink);
+    QElapsedTimer took;
+    took.start();
+    handover.AnalyseSearchRows(HandoverSelection::All);
+    const double ms = double(took.nsecsElapsed()) / 1e6;
+    if (session.list().count() != rows) std::printf("    only %d rows arrived\n", session.list().count());
+    return ms;
+}
+
 double AutoSize(int rows) {
     SearchList list;
     Fill(list, rows, rows - 10); // a long title near the end
@@ -92,15 +119,20 @@ int main(int argc, char** argv) {
     IsolateUserFolders();
     QApplication app(argc, argv);
     InitResources();
-    std::vector<double> handover, autosize;
+    std::vector<double> inProcess, handover, autosize;
+    for (int i = 0; i < 5; ++i) inProcess.push_back(HandOverInProcess(2000));
     for (int i = 0; i < 5; ++i) handover.push_back(HandOver(2000));
     for (int i = 0; i < 5; ++i) autosize.push_back(AutoSize(20000));
-    const double handoverMs = Summarise(handover).median, autosizeMs = Summarise(autosize).median;
-    std::printf("2,000 rows handed over (click to full statistics): %.1f ms median (target < 1000)\n",
-                handoverMs);
-    std::printf("20,000 rows auto-sized (every cell measured):      %.1f ms median (target < 100)\n",
-                autosizeMs);
-    PrintFigure("2,000 rows handed over, median", handoverMs, "ms", "<", 1000);
-    PrintFigure("20,000 rows auto-sized, median", autosizeMs, "ms", "<", 100);
+    const RunStats direct = Summarise(inProcess), windows = Summarise(handover),
+                   sized = Summarise(autosize);
+    std::printf("2,000 rows handed over in-process:                 %.1f ms median, spread %.1f..%.1f (target < 50)\n",
+                direct.median, direct.min, direct.max);
+    std::printf("2,000 rows handed over (click to full statistics): %.1f ms median, spread %.1f..%.1f (target < 1000)\n",
+                windows.median, windows.min, windows.max);
+    std::printf("20,000 rows auto-sized (every cell measured):      %.1f ms median, spread %.1f..%.1f (target < 100)\n",
+                sized.median, sized.min, sized.max);
+    PrintFigure("2,000 rows handed over in-process, median", direct.median, "ms", "<", 50);
+    PrintFigure("2,000 rows handed over, median", windows.median, "ms", "<", 1000);
+    PrintFigure("20,000 rows auto-sized, median", sized.median, "ms", "<", 100);
     return 0;
 }

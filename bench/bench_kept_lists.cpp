@@ -52,9 +52,7 @@ void FillDownloadList(DownloadList& list) {
                     QStringLiteral("論文タイトル number %1 about something long enough").arg(r),
                     QStringLiteral("pdf"), QStringLiteral("/home/user/文献/12345/"),
                     QStringLiteral("https://www.jstage.jst.go.jp/result?page=%1").arg(r / 20));
-        list.setText(r, ColSize, QString::number(123456 + r));
-        list.setText(r, ColReceived, QString::number(123456 + r));
-        list.setText(r, ColPercent, QStringLiteral("100%"));
+        list.setProgress(r, RowProgress::Done(123456 + r, 123456 + r));
         list.setStatus(r, r % 3 == 0 ? RowStatus::Completed : RowStatus::Waiting);
     }
 }

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
                             "Soil erosion in Hokkaido uplands",
                             "Seismic response of wooden houses"};
     for (int n = 0; n < 3; ++n)
-        w->AddRow(server.url(QStringLiteral("/paper/%1/_pdf").arg(n)), QString::fromLatin1(titles[n]),
+        w->list().AddRow(server.url(QStringLiteral("/paper/%1/_pdf").arg(n)), QString::fromLatin1(titles[n]),
                   QStringLiteral("pdf"), dir.path() + u'/', {});
     w->setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, 0, -200));
     w->show();

@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
                 b.state.slotTable[slot] = id;
                 const int r = b.list.rowOfId(id);
                 b.parallel.多线程下载(slot, id, 选择url(b.list.key(r)),
-                                       out + u'/' + b.list.text(r, ColName) + QStringLiteral(".pdf"));
+                                       out + u'/' + b.list.name(r) + QStringLiteral(".pdf"));
             }
         };
         QTimer timer;

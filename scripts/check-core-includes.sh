@@ -5,7 +5,9 @@
 # - includes run down the house: a folder includes only folders below it (app/, the composition
 #   root, includes anything), and inside download/ the wings run list < schedule < transfer <
 #   commands, login < the session < ui;
-# - no folder holds more than 30 source files directly.
+# - no folder holds more than 30 source files directly;
+# - outside download/list/ (the list model) and download/ui/ (the views that lay out its
+#   columns) no source names a column of the download list: rows are reached by their fields.
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 hits=$(grep -rnE --include='*.h' --include='*.cpp' \
@@ -29,6 +31,8 @@ floor = {name: i for i, names in enumerate(floors) for name in names}
 root = "app"
 wings = {"list": 0, "schedule": 1, "transfer": 2, "commands": 3, "login": 3, "": 4, "ui": 5}
 include = re.compile(r'^\s*#\s*include\s*"([a-z]+)/([^"]+)"', re.M)
+column = re.compile(r'\bCol(Name|Type|Size|Received|Percent|Folder|B)\b')
+column_folders = ("download/list/", "download/ui/")
 problems = []
 
 def wing(rest):
@@ -44,9 +48,13 @@ for folder, _, files in os.walk(src):
         source_counts[rel_folder] += 1
         rel = os.path.relpath(os.path.join(folder, f), src).replace(os.sep, "/")
         top, _, rest = rel.partition("/")
+        text = open(os.path.join(folder, f), encoding="utf-8").read()
+        if not rel.startswith(column_folders):
+            for m in column.finditer(text):
+                line = text.count("\n", 0, m.start()) + 1
+                problems.append(f"{rel}:{line} names the download list's column {m.group(0)}")
         if top not in floor:  # the root and main.cpp import anything
             continue
-        text = open(os.path.join(folder, f), encoding="utf-8").read()
         for to, to_rest in include.findall(text):
             if to == top:
                 if top == "download" and wings[wing(to_rest)] > wings[wing(rest)]:

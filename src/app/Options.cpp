@@ -60,7 +60,7 @@ bool ApplyOptions(AppContext& ctx, const OptionValues& values, const LoadedDownl
     }
 
     state.downloadMethod = method;
-    if (window.loaded && window.showMethod) window.showMethod(method);
+    if (window.loaded && window.methodChosen) window.methodChosen(method);
     store.WriteSetting(keys::kSettings, keys::kDownloadMethod, int(method));
 
     state.proxyEnabled = values.proxyEnabled ? 1 : 0;

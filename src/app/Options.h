@@ -46,8 +46,9 @@ struct LoadedDownloadWindow {
     bool loaded = false;
     // Whether it is downloading (its busy guard holds): the method cannot change then.
     bool busy = false;
-    // Shows the new method in the window (Label7, the thread-count list).
-    std::function<void(DownloadMethod)> showMethod;
+    // Tells the window's downloads the method chosen; the window shows it (Label7, the
+    // thread-count list).
+    std::function<void(DownloadMethod)> methodChosen;
 };
 
 // The dialog's OK, in order: method (the loaded download window follows at once), proxy switch,

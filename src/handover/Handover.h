@@ -1,4 +1,5 @@
 #pragma once
+#include "download/list/DownloadList.h"
 #include "record/ArticleRecord.h"
 
 #include <QObject>
@@ -25,14 +26,7 @@ struct HandoverHooks {
 };
 
 // A row as it goes into the download list.
-struct HandedOverRow {
-    QString key;    // download address(es)
-    QString name;   // file name without extension
-    QString type;   // extension
-    QString folder; // save folder
-    QString tag;    // referring page
-    ArticleRecord record;
-};
+using HandedOverRow = NewDownloadRow;
 
 // The download window's side: adds a row (creating and loading the window first, without
 // showing it), answering false when the list refuses it; and brings the window into view.

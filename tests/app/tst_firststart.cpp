@@ -79,7 +79,7 @@ private slots:
         TestContext t;
         QPointer<DownloadWindow> w = new DownloadWindow(t.ctx());
         for (int i = 0; i < kRows; ++i)
-            w->AddRow(QStringLiteral("https://h/%1.pdf").arg(i), QStringLiteral("Article %1").arg(i),
+            w->list().AddRow(QStringLiteral("https://h/%1.pdf").arg(i), QStringLiteral("Article %1").arg(i),
                       QStringLiteral("pdf"), QStringLiteral("/tmp/"), QStringLiteral("https://h/"));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -167,9 +167,9 @@ void MainWindowsTest::analyseWithoutSelectionHandsOverEverything() {
 
     QCOMPARE(f.downloadKeys(), (QStringList{Key(1), Key(2), Key(3)}));
     const DownloadListRow& row = f.download()->list().row(0);
-    QCOMPARE(row.cells[ColName], QStringLiteral("Article 1"));
-    QCOMPARE(row.cells[ColType], QStringLiteral("pdf"));
-    QCOMPARE(row.cells[ColFolder], QStringLiteral("/dl/"));
+    QCOMPARE(row.name, QStringLiteral("Article 1"));
+    QCOMPARE(row.type, QStringLiteral("pdf"));
+    QCOMPARE(row.folder, QStringLiteral("/dl/"));
     QCOMPARE(row.tag, QStringLiteral("https://h/result"));
     QCOMPARE(row.status, RowStatus::Waiting);
     QCOMPARE(f.statuses(), QStringList(3, QStringLiteral("分析完成")));

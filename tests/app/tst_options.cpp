@@ -94,6 +94,8 @@ private slots:
         QCOMPARE(w->threadCountList()->currentText(), QStringLiteral("1"));
         QCOMPARE(w->state().threadCount, 1);
         QCOMPARE(Setting(t, keys::kDownloadMethod), QStringLiteral("2"));
+        // Back to method 1 the list goes off and keeps its choice; only the switch sets it to 1.
+        w->threadCountList()->setCurrentIndex(3);
         {
             OptionsDialog d(t.ctx(), w);
             QVERIFY(d.option(2)->isChecked());
@@ -102,6 +104,7 @@ private slots:
         }
         QCOMPARE(w->methodLabel()->text(), QStringLiteral("下载方式：1"));
         QVERIFY(!w->threadCountList()->isEnabled());
+        QCOMPARE(w->threadCountList()->currentText(), QStringLiteral("4"));
 
         // While downloading the method stays; other options may change.
         w->state().schedulerTimer()->start();

@@ -59,10 +59,16 @@ void FillDownloadList(DownloadList& list, const QString& folder) {
         QVERIFY(list.AddRow(QStringLiteral("https://h%1.example.org/a/%2.pdf|https://m/%2").arg(i % 5).arg(i),
                             Awkward(i), i % 3 ? QStringLiteral("pdf") : QStringLiteral("htm"),
                             folder, Awkward(i + 3)));
-        list.setText(i, ColSize, QString::number(i * 1000));
-        list.setText(i, ColReceived, i % 4 ? QString::number(i * 500) : Awkward(i + 1));
-        list.setText(i, ColPercent, QStringLiteral("%1%").arg(i % 101));
-        list.setText(i, ColB, i % 11 ? QString() : Awkward(i));
+        RowProgress progress;
+        if (i % 4) {
+            progress.total = i * 1000;
+            progress.received = i * 500;
+            progress.percent = i % 101;
+        } else {
+            progress.sizeWord = Awkward(i + 1);
+            progress.percentWord = Awkward(i);
+        }
+        list.setProgress(i, progress);
         list.setStatus(i, statuses[i % 4]);
         if (i % 5 == 2) list.setRecord(i, AwkwardRecord(i));
         if (i % 4 == 1)
@@ -138,7 +144,7 @@ private slots:
             DownloadListRow expected = AsRead(saved[i], DownloadRowFields());
             if (expected.status == RowStatus::Downloading) {
                 expected.status = RowStatus::Waiting;
-                for (int c : {ColSize, ColReceived, ColPercent}) expected.cells[c].clear();
+                expected.progress = {};
             }
             for (const auto& field : DownloadRowFields())
                 QCOMPARE(field.get(list.row(i)), field.get(expected));
@@ -234,7 +240,10 @@ private slots:
 
     void unreadableFileIsSetAside_data() {
         QTest::addColumn<QByteArray>("bytes");
-        const QByteArray good = EncodeDownloadList({DownloadListRow{0, {QStringLiteral("a")}, QStringLiteral("k")}});
+        DownloadListRow row;
+        row.name = QStringLiteral("a");
+        row.key = QStringLiteral("k");
+        const QByteArray good = EncodeDownloadList({row});
         QTest::newRow("damaged") << good.left(good.size() / 2);
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("newer version") << QByteArray(good).replace("\"version\":1", "\"version\":2");
@@ -243,7 +252,7 @@ private slots:
         QTest::newRow("row without key") << QByteArray(good).replace("\"key\":\"k\"", "\"key\":\"\"");
         QTest::newRow("field not text") << QByteArray(good).replace("\"name\":\"a\"", "\"name\":5");
         QTest::newRow("two rows, one key") << EncodeDownloadList(
-            {DownloadListRow{0, {}, QStringLiteral("k")}, DownloadListRow{0, {}, QStringLiteral("k")}});
+            {DownloadListRow{.key = QStringLiteral("k")}, DownloadListRow{.key = QStringLiteral("k")}});
     }
     // Renamed aside with ".bad-" and a time, never deleted; one message; the list starts
     // empty and is kept again from there.

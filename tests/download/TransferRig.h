@@ -51,7 +51,7 @@ struct TransferRig {
         return list.idOfRow(list.count() - 1);
     }
     int row(RowId id) const { return list.rowOfId(id); }
-    QString cell(RowId id, int column) const { return list.text(row(id), column); }
+    QString cell(RowId id, int column) const { return list.data(list.index(row(id), column)).toString(); }
     RowStatus status(RowId id) const { return list.status(row(id)); }
     // Every entry of the download folder, temporary files included.
     QStringList files() const {

@@ -102,8 +102,7 @@ void MainWindows::showOptions(QWidget* owner) {
 DownloadListSink MainWindows::downloadSink() {
     DownloadListSink sink;
     sink.addRow = [this](const HandedOverRow& row) {
-        return loadDownloadWindow().AddRow(row.key, row.name, row.type, row.folder, row.tag,
-                                             row.record);
+        return loadDownloadWindow().session().addRow(row);
     };
     sink.showWindow = [this](bool restore) { showDownloadWindow(restore); };
     return sink;

@@ -172,15 +172,9 @@ void OptionsDialog::onOk() {
     if (DownloadWindow* w = m_downloadWindow) {
         window.loaded = true;
         window.busy = w->state().BusyGuardHolds();
-        window.showMethod = [w](DownloadMethod method) {
-            w->ShowDownloadMethod();
-            QComboBox* threads = w->threadCountList();
-            if (method == DownloadMethod::Parallel) {
-                threads->setEnabled(true);
-                threads->setCurrentText(QStringLiteral("1"));
-            } else {
-                threads->setEnabled(false);
-            }
+        // The window's downloads take the new method; the window follows them.
+        window.methodChosen = [w](DownloadMethod method) {
+            w->scheduler().setDownloadMethod(method);
         };
     }
     if (ApplyOptions(m_ctx, values(), window)) accept();

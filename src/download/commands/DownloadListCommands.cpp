@@ -38,7 +38,7 @@ int DeleteFilesWhere(DownloadList& list, const std::function<bool(int)>& take) {
     int taken = 0;
     for (int r = 0; r < list.count(); ++r) {
         if (!take(r)) continue;
-        for (int column : {ColSize, ColReceived, ColPercent}) list.setText(r, column, QString());
+        list.setProgress(r, RowProgress::Cleared());
         DeleteRowFileInFolder(list, r);
         ++taken;
     }
@@ -129,7 +129,7 @@ int 删除出错项(DownloadList& list) {
 
 int 删除网页类型文件项(DownloadList& list) {
     return DeleteFilesWhere(list, [&](int r) {
-        return IsWebPageType(list.text(r, ColType)) && IsFinished(list.status(r));
+        return IsWebPageType(list.type(r)) && IsFinished(list.status(r));
     });
 }
 
@@ -148,8 +148,8 @@ int 取消下载选中项(DownloadList& list, const DownloadRunState& state, Dia
 
 QString OpenedFilePath(const DownloadList& list, int row) {
     if (!list.isValidRow(row)) return {};
-    const QString file = list.text(row, ColName) + u'.' + list.text(row, ColType);
-    const QString folder = list.text(row, ColFolder);
+    const QString file = list.name(row) + u'.' + list.type(row);
+    const QString folder = list.folder(row);
     if (TrimSpaces(folder).isEmpty() || !NamesFileInFolder(file)) return {};
     return LocalFilePath(WithTrailingSep(folder) + file);
 }
@@ -166,7 +166,7 @@ void 打开下载文件(const DownloadList& list, int focusedRow, Shell& shell, 
 
 void 打开文件所在文件夹(const DownloadList& list, int focusedRow, Shell& shell, Dialogs& dialogs) {
     if (!list.isValidRow(focusedRow)) return;
-    const QString folder = list.text(focusedRow, ColFolder);
+    const QString folder = list.folder(focusedRow);
     if (!FolderExists(folder)) {
         dialogs.messageBox(kFolderMissingMessage, MessageIcon::Critical);
         return;
@@ -198,7 +198,7 @@ QStringList ExportedNames(const DownloadList& list, bool unfinishedOnly) {
     names.reserve(list.count());
     for (int r = 0; r < list.count(); ++r)
         if (!unfinishedOnly || list.status(r) != RowStatus::Completed)
-            names << list.text(r, ColName);
+            names << list.name(r);
     return names;
 }
 
@@ -231,7 +231,7 @@ UrlReplaceResult ReplaceInAddresses(DownloadList& list, const QString& find,
         QString newKey = key;
         newKey.replace(find, replacement, Qt::CaseInsensitive);
         if (newKey == key) continue;
-        if (AddressCount(newKey) > AddressCount(key)) result.splitKeys << list.text(r, ColName);
+        if (AddressCount(newKey) > AddressCount(key)) result.splitKeys << list.name(r);
         changes.push_back({list.idOfRow(r), newKey});
     }
     if (!result.splitKeys.isEmpty() && !allowSplit) return result;
@@ -256,7 +256,7 @@ UrlReplaceResult ReplaceInAddresses(DownloadList& list, const QString& find,
     for (const Change& c : changes) keptRows << list.rowOfId(c.id);
     std::sort(keptRows.begin(), keptRows.end());
     for (int r : keptRows)
-        if (r >= 0) result.keptKeys << list.text(r, ColName);
+        if (r >= 0) result.keptKeys << list.name(r);
 
     for (int r = 0; r < list.count(); ++r) {
         if (!list.tag(r).contains(find, Qt::CaseInsensitive)) continue;

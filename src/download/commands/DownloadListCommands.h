@@ -53,7 +53,7 @@ int 清空(DownloadList& list, const DownloadRunState& state, Dialogs& dialogs);
 // (download/OwnFiles.h). True when a file was removed.
 bool DeleteRowFileInFolder(DownloadList& list, int row);
 // "删除文件": the files of failed rows, or of finished rows of a web-page type ("htm",
-// "html", "xml", any case). Columns 2 to 4 of those rows are emptied; the rows stay with their
+// "html", "xml", any case). The progress of those rows is cleared; the rows stay with their
 // status. Answers how many rows were taken.
 int 删除出错项(DownloadList& list);
 int 删除网页类型文件项(DownloadList& list);

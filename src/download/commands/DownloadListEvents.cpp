@@ -31,9 +31,7 @@ void 双击下载项(DownloadList& list, int row, Shell& shell, Dialogs& dialogs
         // Only the program's own file for the row goes; a file of the user's stays.
         DeleteOwnFile(list, row);
         list.setStatus(row, RowStatus::Waiting);
-        list.setText(row, ColSize, QString());
-        list.setText(row, ColReceived, QString());
-        list.setText(row, ColPercent, QString());
+        list.setProgress(row, RowProgress::Cleared());
         return;
     case RowStatus::Waiting:
     case RowStatus::Downloading:

@@ -15,7 +15,7 @@ class Shell;
 QString 单击下载项(const DownloadList& list, int row);
 
 // Double-click on the focused row: a completed row opens its file (or reports "文件不存在！"),
-// a failed row loses its file and goes back to waiting with columns 2 to 4 cleared, so it is
+// a failed row loses its file and goes back to waiting with its progress cleared, so it is
 // downloaded again. Waiting and downloading rows, and no row (-1), are left alone.
 void 双击下载项(DownloadList& list, int row, Shell& shell, Dialogs& dialogs);
 

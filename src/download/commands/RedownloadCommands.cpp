@@ -57,14 +57,14 @@ int 重新下载出错项(DownloadList& list) {
 int 重新下载文件类型为HTM和HTML项(DownloadList& list) {
     return ResetWhere(
         list,
-        [&](int r) { return IsWebPageType(list.text(r, ColType)) && IsFinished(list.status(r)); },
+        [&](int r) { return IsWebPageType(list.type(r)) && IsFinished(list.status(r)); },
         true);
 }
 
 int 重新下载出错项和网页项(DownloadList& list) {
     return ResetWhere(list, [&](int r) {
         return list.status(r) == RowStatus::Failed ||
-               (IsHtmType(list.text(r, ColType)) && IsFinished(list.status(r)));
+               (IsHtmType(list.type(r)) && IsFinished(list.status(r)));
     });
 }
 
@@ -76,9 +76,8 @@ int 重新下载文件大小小于指定数字的项(DownloadList& list, Dialogs
     // every byte.
     return ResetWhere(list, [&](int r) {
         if (!IsFinished(list.status(r))) return false;
-        const auto size = Number(QString(list.text(r, ColSize)).remove(u','));
-        const auto received = Number(QString(list.text(r, ColReceived)).remove(u','));
-        return size && received && *received == *size && *limit > *size;
+        const RowProgress& p = list.progress(r);
+        return p.total >= 0 && p.received == p.total && *limit > double(p.total);
     });
 }
 

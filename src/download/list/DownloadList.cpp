@@ -15,37 +15,6 @@ namespace {
 
 const int kColumnWidthsTwips[kDownloadColumnCount] = {10583, 1411, 1940, 1940, 1411, 10583, 2540};
 
-// A cell the sort reads as a number: spaces around, an optional sign, digits that may be
-// grouped with ",", an optional fraction. Status words and empty cells are not numbers.
-std::optional<double> CellNumber(const QString& cell) {
-    QString t = TrimSpaces(cell);
-    if (t.isEmpty()) return std::nullopt;
-    qsizetype i = 0;
-    if (t.at(0) == u'-' || t.at(0) == u'+') ++i;
-    bool digits = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c >= u'0' && c <= u'9')
-            digits = true;
-        else if (c == u',' && digits)
-            continue;
-        else
-            break;
-    }
-    if (i < t.size() && t.at(i) == u'.') {
-        for (++i; i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i) digits = true;
-    }
-    if (!digits || i != t.size()) return std::nullopt;
-    t.remove(u',');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
-
-bool IsWhole(double v) {
-    return v == std::floor(v) && std::fabs(v) < 9.0e15;
-}
-
 // Twelve-digit zero padding, so that numbers compare as text in their numeric order.
 QString PaddedNumber(double v) {
     const qint64 n = std::llround(v);
@@ -62,15 +31,6 @@ std::optional<double> NumericCellValue(int column, const QString& cell) {
 QString NumericSortText(int column, const QString& cell) {
     const auto v = NumericCellValue(column, cell);
     return v ? PaddedNumber(*v) : cell;
-}
-
-// A cell rewritten after the sort: fractions keep their text, only whole numbers lose grouping
-// and leading zeros.
-QString UnpaddedCell(int column, const QString& cell) {
-    const auto v = NumericCellValue(column, cell);
-    if (!v || !IsWhole(*v)) return cell;
-    const QString number = QString::number(qint64(*v));
-    return column == ColPercent ? number + u'%' : number;
 }
 
 bool IsNumericColumn(int column) {
@@ -99,7 +59,7 @@ QVariant DownloadList::data(const QModelIndex& index, int role) const {
     const DownloadListRow& r = *m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return r.cells.at(index.column());
+        return CellText(r, index.column());
     case Qt::TextAlignmentRole:
         return headerData(index.column(), Qt::Horizontal, role);
     case Qt::DecorationRole:
@@ -112,7 +72,7 @@ QVariant DownloadList::data(const QModelIndex& index, int role) const {
             QStringList lines{RecordSummary(r.record), r.recordNote};
             lines.removeAll(QString());
             const QString summary = lines.join(u'\n');
-            if (!summary.isEmpty()) return r.cells.at(ColName) + u'\n' + summary;
+            if (!summary.isEmpty()) return r.name + u'\n' + summary;
         }
         return {};
     default:
@@ -146,20 +106,19 @@ int DownloadList::ColumnWidthTwips(int column) {
     return column >= 0 && column < kDownloadColumnCount ? kColumnWidthsTwips[column] : 0;
 }
 
-bool DownloadList::AddRow(const QString& key, const QString& name, const QString& type,
-                          const QString& folder, const QString& tag, const ArticleRecord& record) {
-    if (key.isEmpty() || ContainsKey(key)) return false;
+bool DownloadList::AddRow(const NewDownloadRow& row) {
+    if (row.key.isEmpty() || ContainsKey(row.key)) return false;
     auto r = std::make_unique<DownloadListRow>();
     r->id = ++m_lastId;
-    r->cells[ColName] = name;
-    r->cells[ColType] = type;
-    r->cells[ColFolder] = folder;
-    r->key = key;
-    r->tag = tag;
-    r->record = record;
+    r->name = row.name;
+    r->type = row.type;
+    r->folder = row.folder;
+    r->key = row.key;
+    r->tag = row.tag;
+    r->record = row.record;
     const int at = count();
     beginInsertRows({}, at, at);
-    m_rowOfKey.insert(key, r.get());
+    m_rowOfKey.insert(row.key, r.get());
     if (!m_positionsStale) m_positionOfId.insert(r->id, at);
     m_rows.push_back(std::move(r));
     countStatus(RowStatus::Waiting, +1);
@@ -167,18 +126,44 @@ bool DownloadList::AddRow(const QString& key, const QString& name, const QString
     return true;
 }
 
-QString DownloadList::text(int r, int column) const {
-    if (!isValidRow(r) || column < 0 || column >= kDownloadColumnCount) return {};
-    return m_rows[r]->cells.at(column);
+QString DownloadList::CellText(const DownloadListRow& row, int column) {
+    switch (column) {
+    case ColName: return row.name;
+    case ColType: return row.type;
+    case ColSize: return row.progress.sizeText();
+    case ColReceived: return row.progress.receivedText();
+    case ColPercent: return row.progress.percentText();
+    case ColFolder: return row.folder;
+    default: return {};
+    }
 }
 
-void DownloadList::setText(int r, int column, const QString& value) {
-    if (!isValidRow(r) || column < 0 || column >= kDownloadColumnCount) return;
-    QString& cell = m_rows[r]->cells[column];
+void DownloadList::setField(int r, QString DownloadListRow::*field, int column,
+                            const QString& value) {
+    if (!isValidRow(r)) return;
+    QString& cell = (*m_rows[r]).*field;
     if (cell == value) return;
     cell = value;
     const QModelIndex at = index(r, column);
     emit dataChanged(at, at, {Qt::DisplayRole});
+}
+
+void DownloadList::setName(int r, const QString& name) {
+    setField(r, &DownloadListRow::name, ColName, name);
+}
+
+void DownloadList::setType(int r, const QString& type) {
+    setField(r, &DownloadListRow::type, ColType, type);
+}
+
+void DownloadList::setFolder(int r, const QString& folder) {
+    setField(r, &DownloadListRow::folder, ColFolder, folder);
+}
+
+void DownloadList::setProgress(int r, const RowProgress& progress) {
+    if (!isValidRow(r) || m_rows[r]->progress == progress) return;
+    m_rows[r]->progress = progress;
+    emit dataChanged(index(r, ColSize), index(r, ColPercent), {Qt::DisplayRole});
 }
 
 void DownloadList::setWrittenFile(int r, const QString& path, qint64 size,
@@ -362,9 +347,9 @@ bool DownloadList::PermuteRows(const std::vector<int>& order) {
 QString DownloadList::RowFilePath(int r) const {
     if (!isValidRow(r)) return {};
     const DownloadListRow& row = *m_rows[r];
-    const QString& folder = row.cells[ColFolder];
-    const QString& name = row.cells[ColName];
-    const QString& type = row.cells[ColType];
+    const QString& folder = row.folder;
+    const QString& name = row.name;
+    const QString& type = row.type;
     const QString file = type.isEmpty() ? name : name + u'.' + type;
     if (TrimSpaces(folder).isEmpty() || !NamesFileInFolder(file)) return {};
     // A folder without its trailing separator still names the folder, not a sibling file.
@@ -386,9 +371,7 @@ QString DownloadList::RowCountText() const {
 
 int DownloadList::统计未下载项数目() const {
     int n = 0;
-    for (const auto& r : m_rows)
-        n += r->cells[ColSize].isEmpty() && r->cells[ColReceived].isEmpty() &&
-             r->cells[ColPercent].isEmpty();
+    for (const auto& r : m_rows) n += r->progress.isEmpty();
     return n;
 }
 
@@ -409,7 +392,7 @@ void DownloadList::SortByColumn(int column, Qt::SortOrder order) {
     const int n = count();
     QList<QString> sortText(n);
     for (int r = 0; r < n; ++r) {
-        const QString& cell = m_rows[r]->cells[column];
+        const QString cell = CellText(*m_rows[r], column);
         sortText[r] = numeric ? NumericSortText(column, cell) : cell;
     }
     std::vector<int> permutation(n);
@@ -419,8 +402,6 @@ void DownloadList::SortByColumn(int column, Qt::SortOrder order) {
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     };
     std::stable_sort(permutation.begin(), permutation.end(), before);
-    if (numeric)
-        for (auto& r : m_rows) r->cells[column] = UnpaddedCell(column, r->cells[column]);
     PermuteRows(permutation);
 }
 

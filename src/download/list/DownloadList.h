@@ -1,4 +1,5 @@
 #pragma once
+#include "download/list/RowProgress.h"
 #include "download/list/RowStatus.h"
 #include "record/ArticleRecord.h"
 
@@ -6,14 +7,14 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
-#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace peldora {
 
-// The seven columns of the list. Column 0 is the row's text, the file name without extension.
+// The seven columns of the list, for the model and the views that lay them out; everything
+// else reaches a row through its fields. Column 0 is the file name without extension.
 enum DownloadColumn {
     ColName = 0,
     ColType = 1,     // extension without the dot
@@ -31,7 +32,10 @@ using RowId = quint64;
 
 struct DownloadListRow {
     RowId id = 0;
-    std::array<QString, kDownloadColumnCount> cells;
+    QString name;   // the file name without extension
+    QString type;   // the extension without the dot
+    QString folder; // the folder the file is saved into
+    RowProgress progress; // the size, received and percent cells
     QString key; // one to three addresses joined by "|"; the first is downloaded
     QString tag; // the page that referred to the file
     RowStatus status = RowStatus::Waiting;
@@ -44,6 +48,16 @@ struct DownloadListRow {
     QDateTime writtenModified;
     ArticleRecord record; // the article's citation, as far as it is known
     QString recordNote;   // why completing the record was left for later; not kept
+};
+
+// A row as it comes into the list (from the hand-over): it waits, without progress.
+struct NewDownloadRow {
+    QString key;    // download address(es)
+    QString name;   // file name without extension
+    QString type;   // extension
+    QString folder; // save folder
+    QString tag;    // referring page
+    ArticleRecord record;
 };
 
 // How many rows are in each state; kept up to date on every change so the statistics line and
@@ -80,15 +94,29 @@ public:
     static QString ColumnHeader(int column);
     static int ColumnWidthTwips(int column);
 
-    // Appends a waiting row with columns 2, 3, 4 and 6 empty. Refuses (returns false) an empty
+    // The text a cell shows: made here from the row's fields, and nowhere else.
+    static QString CellText(const DownloadListRow& row, int column);
+
+    // Appends a waiting row without progress. Refuses (returns false) an empty
     // key or a key the list already holds.
+    bool AddRow(const NewDownloadRow& row);
+    // The same from its parts, for callers that build rows by hand.
     bool AddRow(const QString& key, const QString& name, const QString& type, const QString& folder,
-                const QString& tag, const ArticleRecord& record = {});
+                const QString& tag, const ArticleRecord& record = {}) {
+        return AddRow(NewDownloadRow{key, name, type, folder, tag, record});
+    }
 
     int count() const { return int(m_rows.size()); }
     const DownloadListRow& row(int r) const { return *m_rows.at(r); }
-    QString text(int r, int column) const;
-    void setText(int r, int column, const QString& value);
+    const QString& name(int r) const { return m_rows.at(r)->name; }
+    void setName(int r, const QString& name);
+    const QString& type(int r) const { return m_rows.at(r)->type; }
+    void setType(int r, const QString& type);
+    const QString& folder(int r) const { return m_rows.at(r)->folder; }
+    void setFolder(int r, const QString& folder);
+    const RowProgress& progress(int r) const { return m_rows.at(r)->progress; }
+    // One change of the three progress cells, signalled once.
+    void setProgress(int r, const RowProgress& progress);
     RowStatus status(int r) const { return m_rows.at(r)->status; }
     void setStatus(int r, RowStatus status);
     const QString& key(int r) const { return m_rows.at(r)->key; }
@@ -140,7 +168,7 @@ public:
     // "12条"
     QString RowCountText() const;
 
-    // Rows whose columns 2, 3 and 4 are all empty, whatever their status.
+    // Rows without any progress (size, received and percent empty), whatever their status.
     int 统计未下载项数目() const;
     // True when no row is waiting or downloading (an empty list is finished).
     bool 检测是否下载列表完毕() const;
@@ -159,6 +187,7 @@ private:
     void countStatus(RowStatus status, int delta);
     void forgetRow(const DownloadListRow& row);
     void rebuildPositions() const;
+    void setField(int r, QString DownloadListRow::*field, int column, const QString& value);
 
     // Rows live apart from the order, so a removal or reorder moves pointers, not rows.
     std::vector<std::unique_ptr<DownloadListRow>> m_rows;

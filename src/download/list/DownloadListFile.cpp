@@ -31,10 +31,16 @@ RowStatus StatusOf(const QString& name) {
 }
 
 using Row = DownloadListRow;
-#define CELL(field, column)                                                                    \
+#define TEXT(field, member)                                                                   \
     KeptField<Row> {                                                                           \
-        field, [](const Row& r) { return r.cells[column]; },                                   \
-            [](Row& r, const QString& v) { r.cells[column] = v; }                              \
+        field, [](const Row& r) { return r.member; },                                          \
+            [](Row& r, const QString& v) { r.member = v; }                                     \
+    }
+// The three progress cells keep the texts they showed.
+#define PROGRESS(field, text, read)                                                            \
+    KeptField<Row> {                                                                           \
+        field, [](const Row& r) { return r.progress.text(); },                                 \
+            [](Row& r, const QString& v) { r.progress.read(v); }                               \
     }
 
 } // namespace
@@ -43,13 +49,12 @@ const std::vector<KeptField<DownloadListRow>>& DownloadRowFields() {
     static const std::vector<KeptField<Row>> fields = [] {
         std::vector<KeptField<Row>> f = {
         {"key", [](const Row& r) { return r.key; }, [](Row& r, const QString& v) { r.key = v; }},
-        CELL("name", ColName),
-        CELL("type", ColType),
-        CELL("size", ColSize),
-        CELL("received", ColReceived),
-        CELL("percent", ColPercent),
-        CELL("folder", ColFolder),
-        CELL("b", ColB),
+        TEXT("name", name),
+        TEXT("type", type),
+        PROGRESS("size", sizeText, readSizeText),
+        PROGRESS("received", receivedText, readReceivedText),
+        PROGRESS("percent", percentText, readPercentText),
+        TEXT("folder", folder),
         {"tag", [](const Row& r) { return r.tag; }, [](Row& r, const QString& v) { r.tag = v; }},
         {"status", [](const Row& r) { return StatusName(r.status); },
          [](Row& r, const QString& v) { r.status = StatusOf(v); }},
@@ -73,7 +78,8 @@ const std::vector<KeptField<DownloadListRow>>& DownloadRowFields() {
     return fields;
 }
 
-#undef CELL
+#undef TEXT
+#undef PROGRESS
 
 QByteArray EncodeDownloadList(const std::vector<DownloadListRow>& rows, const KeptExtras& extras) {
     return EncodeKeptList(QStringLiteral("download"), rows, DownloadRowFields(), extras);
@@ -89,10 +95,10 @@ void PrepareRestoredRows(std::vector<DownloadListRow>& rows) {
     for (DownloadListRow& row : rows) {
         if (row.status != RowStatus::Downloading) continue;
         row.status = RowStatus::Waiting;
-        for (int column : {ColSize, ColReceived, ColPercent}) row.cells[column].clear();
+        row.progress = {};
         // A transfer writes under a temporary name in the row's folder and renames the file only
         // when it is complete; what a killed transfer left there is removed.
-        const QString folder = row.cells[ColFolder];
+        const QString folder = row.folder;
         if (folder.isEmpty()) continue;
         const QDir dir(LocalFilePath(folder));
         for (const QString& entry : dir.entryList({QStringLiteral(".peldora-*.part")},

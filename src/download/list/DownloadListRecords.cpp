@@ -11,7 +11,7 @@ QList<RecordEntry> DownloadListRecords(const DownloadList& list, const QList<int
     for (const int r : RowsOrAll(rows, list.count())) {
         const QString path = list.RowFilePath(r);
         const QFileInfo file(path);
-        out.append(RecordEntry{list.text(r, ColName), list.record(r),
+        out.append(RecordEntry{list.name(r), list.record(r),
                                !path.isEmpty() && file.isFile() ? file.absoluteFilePath() : QString()});
     }
     return out;

@@ -21,9 +21,8 @@ void 重置下载项(DownloadList& list, int row, bool anyTypeToPlaceholder) {
     // never reached) stays.
     DeleteOwnFile(list, row);
     list.setStatus(row, RowStatus::Waiting);
-    if (anyTypeToPlaceholder || IsHtmType(list.text(row, ColType)))
-        list.setText(row, ColType, QStringLiteral("xxx"));
-    for (int column : {ColSize, ColReceived, ColPercent}) list.setText(row, column, QString());
+    if (anyTypeToPlaceholder || IsHtmType(list.type(row))) list.setType(row, QStringLiteral("xxx"));
+    list.setProgress(row, RowProgress::Cleared());
     // Keys are unique: a rotation that another row already holds leaves the key as it is.
     list.setKey(row, 对调url(list.key(row)));
 }

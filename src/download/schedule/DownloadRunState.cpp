@@ -1,5 +1,6 @@
 #include "download/schedule/DownloadRunState.h"
 #include "download/list/DownloadList.h"
+#include "download/schedule/TransferMethods.h"
 #include "platform/Dialogs.h"
 
 #include <QTimer>
@@ -25,11 +26,11 @@ bool DownloadRunState::schedulerRunning() const {
 }
 
 bool DownloadRunState::singleTransferRunning() const {
-    return singleTransferExecuting && singleTransferExecuting();
+    return m_transfers && m_transfers->singleExecuting();
 }
 
 int DownloadRunState::parallelInstances() const {
-    return parallelInstanceCount ? parallelInstanceCount() : 0;
+    return m_transfers ? m_transfers->instanceCount() : 0;
 }
 
 bool DownloadRunState::BusyGuardHolds() const {

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
 
 class QTimer;
 
@@ -14,6 +13,7 @@ namespace peldora {
 
 class Dialogs;
 class DownloadList;
+class TransferMethods;
 
 inline const QString kBusyGuardMessage = QStringLiteral("停止下载以后，才能执行此操作！");
 inline const QString kRunFlagGuardMessage = QStringLiteral("停止下载后方可设置！");
@@ -45,13 +45,10 @@ public:
     QTimer* supervisorTimer() const { return m_timer1; }
     QTimer* loginRefreshTimer() const { return m_timer2; }
 
-    // Filled in by the transfer code: whether the single-connection transfer is executing, and
-    // how many parallel downloader instances exist besides the permanent first one.
-    std::function<bool()> singleTransferExecuting;
-    std::function<int()> parallelInstanceCount;
-    // The stop command and the cancel of the single-connection transfer, run by the close.
-    std::function<void()> stopCommand;
-    std::function<void()> cancelSingleTransfer;
+    // The transfers the guards ask whether the single-connection transfer is executing and
+    // how many parallel downloaders exist; without them nothing transfers. The owner of both
+    // (the download session) sets them and outlives neither.
+    void setTransfers(const TransferMethods* transfers) { m_transfers = transfers; }
 
     // "自动定位到下载项": scroll a row into view when it starts downloading.
     bool autoLocate = false;
@@ -74,6 +71,7 @@ public:
     bool DownloadCountsAsRunning(const DownloadList& list) const;
 
 private:
+    const TransferMethods* m_transfers = nullptr;
     QTimer* m_timerDown;
     QTimer* m_timer1;
     QTimer* m_timer2;

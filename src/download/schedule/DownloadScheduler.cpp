@@ -1,4 +1,5 @@
 #include "download/schedule/DownloadScheduler.h"
+#include "download/schedule/DownloadTarget.h"
 #include "download/list/RowKinds.h"
 #include "context/AppContext.h"
 #include "common/FileHelpers.h"
@@ -46,22 +47,9 @@ private:
 DownloadScheduler::DownloadScheduler(AppContext& ctx, DownloadList& list,
                                      DownloadRunState& state, TransferMethods& transfers,
                                      QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_list(list), m_state(state), m_transfers(transfers) {
-    m_state.singleTransferExecuting = [this] { return m_transfers.singleExecuting(); };
-    m_state.parallelInstanceCount = [this] { return m_transfers.instanceCount(); };
-    m_state.stopCommand = [this] { stopDownloading(); };
-    m_state.cancelSingleTransfer = [this] { m_transfers.cancelSingle(); };
-    m_statePointer = &state;
-}
+    : QObject(parent), m_ctx(ctx), m_list(list), m_state(state), m_transfers(transfers) {}
 
-DownloadScheduler::~DownloadScheduler() {
-    // The state may be gone already when both belong to one window; its hooks name us.
-    if (!m_statePointer) return;
-    m_statePointer->singleTransferExecuting = {};
-    m_statePointer->parallelInstanceCount = {};
-    m_statePointer->stopCommand = {};
-    m_statePointer->cancelSingleTransfer = {};
-}
+DownloadScheduler::~DownloadScheduler() = default;
 
 bool DownloadScheduler::downloading() const {
     return m_state.schedulerTimer()->isActive();
@@ -87,16 +75,23 @@ void DownloadScheduler::stopDownloading() {
 }
 
 void DownloadScheduler::switchDownloadMethod() {
-    DownloadMethod& method = m_ctx.state.downloadMethod;
-    method = method == DownloadMethod::Parallel ? DownloadMethod::Single : DownloadMethod::Parallel;
+    const DownloadMethod method = m_ctx.state.downloadMethod == DownloadMethod::Parallel
+                                      ? DownloadMethod::Single
+                                      : DownloadMethod::Parallel;
     m_state.threadCount = 1;
+    emit threadCountReset();
+    setDownloadMethod(method);
+}
+
+void DownloadScheduler::setDownloadMethod(DownloadMethod method) {
+    m_ctx.state.downloadMethod = method;
     emit downloadMethodChanged(int(method));
 }
 
 int DownloadScheduler::errorStopCount() const {
     int n = 0;
     for (int r = 0; r < m_list.count(); ++r)
-        n += IsHtmType(m_list.text(r, ColType)) || m_list.status(r) == RowStatus::Failed;
+        n += IsHtmType(m_list.type(r)) || m_list.status(r) == RowStatus::Failed;
     return n;
 }
 
@@ -227,7 +222,8 @@ void DownloadScheduler::refreshServerWaits() {
         if (!ShowsServerWait(m_list, r)) continue;
         const double left = p->waitSecondsLeft(HostPacer::HostOf(选择url(m_list.key(r))), now);
         // A wait that is over leaves the row plainly waiting.
-        m_list.setText(r, ColSize, left > 0 ? HostPacer::WaitingWord(left) : QString());
+        m_list.setProgress(r, left > 0 ? RowProgress::ServerWait(left)
+                                       : m_list.progress(r).withSizeWord(QString()));
     }
     const QString line = HostWaitLine(p->waitingHosts(now), now, m_ctx.clock.secondsSinceMidnight());
     if (line != m_hostWaitLine) {
@@ -245,11 +241,12 @@ int DownloadScheduler::resetForRetry() {
     for (int r = 0; r < m_list.count(); ++r) {
         const RowStatus status = m_list.status(r);
         const bool failed = failedRows && status == RowStatus::Failed;
-        const bool page = pageRows && IsFinished(status) && IsWebPageType(m_list.text(r, ColType));
+        const bool page = pageRows && IsFinished(status) && IsWebPageType(m_list.type(r));
         if (!failed && !page) continue;
         Retry& retry = m_retries[m_list.idOfRow(r)];
         if (retry.attempts >= kMaxAutoRetries) {
-            if (status == RowStatus::Failed) m_list.setText(r, ColPercent, RetriesSpentText());
+            if (status == RowStatus::Failed)
+                m_list.setProgress(r, m_list.progress(r).withPercentWord(RetriesSpentText()));
             continue;
         }
         if (retry.next < 0) retry.next = now + first * std::pow(2.0, retry.attempts);
@@ -265,19 +262,12 @@ int DownloadScheduler::resetForRetry() {
 
 DownloadScheduler::Prepared DownloadScheduler::prepareRow(int row, bool parallel,
                                                           QString* targetPath) {
-    m_list.setText(row, ColName, SanitizeFileName(m_list.text(row, ColName)));
-
-    // A folder that cannot be made as asked fails the row: no download goes to the part of
-    // the path that exists, nor to the root. The status word tells the user; a message box
-    // here would come back with every retry of the automatic re-download.
-    bool badPiece = false;
-    const QString folder =
-        CreateFolderPath(m_list.text(row, ColFolder), [&](const QString&) { badPiece = true; });
-    if (folder.isEmpty() || badPiece) {
+    // A folder that cannot be made as asked fails the row. The status word tells the user; a
+    // message box here would come back with every retry of the automatic re-download.
+    if (!PrepareDownloadTarget(m_list, m_list.idOfRow(row)).usable()) {
         failRow(row, kFolderFailedText);
         return Prepared::Failed;
     }
-    m_list.setText(row, ColFolder, WithTrailingSep(folder));
 
     if (!确定是需要下载(m_list, row, m_state.sameNamePolicy)) return Prepared::Skipped;
 
@@ -288,13 +278,13 @@ DownloadScheduler::Prepared DownloadScheduler::prepareRow(int row, bool parallel
     if (!parallel) return Prepared::Download;
 
     QString finalName;
-    const QString path = freeTargetPath(m_list.text(row, ColFolder), m_list.text(row, ColName),
-                                        m_list.text(row, ColType), &finalName);
+    const QString path =
+        freeTargetPath(m_list.folder(row), m_list.name(row), m_list.type(row), &finalName);
     if (path.isEmpty()) {
         failRow(row, kBadTargetText);
         return Prepared::Failed;
     }
-    m_list.setText(row, ColName, finalName);
+    m_list.setName(row, finalName);
     *targetPath = path;
     return Prepared::Download;
 }
@@ -314,15 +304,13 @@ QString DownloadScheduler::freeTargetPath(const QString& folder, const QString& 
 
 void DownloadScheduler::failRow(int row, const QString& word) {
     m_list.setStatus(row, RowStatus::Failed);
-    m_list.setText(row, ColSize, QString());
-    m_list.setText(row, ColReceived, QString());
-    m_list.setText(row, ColPercent, word);
+    m_list.setProgress(row, RowProgress::Cleared(word));
 }
 
 void DownloadScheduler::markStarted(int row) {
     m_list.setStatus(row, RowStatus::Downloading);
     if (m_state.autoLocate) emit locateRow(row);
-    for (int column : {ColSize, ColReceived, ColPercent}) m_list.setText(row, column, QString());
+    m_list.setProgress(row, RowProgress::Cleared());
 }
 
 void DownloadScheduler::supervisorTick() {

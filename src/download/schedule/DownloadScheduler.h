@@ -2,6 +2,7 @@
 #include "download/list/DownloadList.h"
 #include "download/schedule/DownloadRunState.h"
 #include "download/list/RowTexts.h"
+#include "context/ProgramState.h"
 
 #include <QHash>
 #include <QObject>
@@ -34,8 +35,7 @@ struct SchedulerOptions {
 // state.lastFinishTime, which the transfers set when a file ends.
 //
 // The window shows what the signals say and writes the options; the scheduler touches no
-// widget. It also fills the state's hooks for the guards and the close (transfer running,
-// instance count, stop command, cancel of the single transfer).
+// widget.
 class DownloadScheduler : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +62,9 @@ public:
     // Command26: method 2 becomes 1, anything else 2; the thread count goes back to 1. Running
     // transfers go on; the next tick uses the new method.
     void switchDownloadMethod();
+    // The program's download method is now this one (the switch, or the options dialog); said
+    // even when it stays the same, since the window follows every choice.
+    void setDownloadMethod(DownloadMethod method);
 
     bool downloading() const;
     // Whether the "开始下载" menu entry is on, as the supervisor last decided.
@@ -90,6 +93,8 @@ signals:
     // The method switch: Label7 shows "下载方式：" + method, Combo1 shows "1" and is enabled
     // only for method 2.
     void downloadMethodChanged(int method);
+    // The thread count went back to 1 (the method switch).
+    void threadCountReset();
     // The hosts that are waiting and until when, for their status panel; empty when none.
     void hostWaitChanged(const QString& line);
 
@@ -123,7 +128,6 @@ private:
     DownloadList& m_list;
     DownloadRunState& m_state;
     TransferMethods& m_transfers;
-    QPointer<DownloadRunState> m_statePointer;
     bool m_reportedDownloading = false;
     bool m_startEntryEnabled = true;
     bool m_startEntryKnown = false;

@@ -6,16 +6,6 @@
 
 namespace peldora {
 
-namespace {
-
-qint64 Number(const QString& text) {
-    bool ok = false;
-    const qint64 v = text.toLongLong(&ok);
-    return ok && v > 0 ? v : 0;
-}
-
-} // namespace
-
 RunProgress::RunProgress(const DownloadList& list, QObject* parent)
     : QObject(parent), m_list(list) {
     connect(&list, &QAbstractItemModel::dataChanged, this, &RunProgress::onDataChanged);
@@ -51,12 +41,12 @@ void RunProgress::onDataChanged(const QModelIndex& from, const QModelIndex& to) 
             if (status == RowStatus::Completed && before == RowStatus::Downloading) {
                 ++m_filesDone;
                 m_doneBytes += std::max<qint64>(m_received.value(id, 0),
-                                                Number(m_list.text(r, ColReceived)));
+                                                m_list.progress(r).receivedBytes());
             }
             if (status == RowStatus::Downloading) m_received.insert(id, 0);
         }
         if (status != RowStatus::Downloading && status != RowStatus::Completed) continue;
-        const qint64 received = Number(m_list.text(r, ColReceived));
+        const qint64 received = m_list.progress(r).receivedBytes();
         const qint64 seen = m_received.value(id, -1);
         if (seen < 0) continue; // not started in this run
         if (received > seen) {
@@ -88,8 +78,8 @@ double RunProgress::secondsLeft() const {
         if (s == RowStatus::Waiting) {
             left += average;
         } else if (s == RowStatus::Downloading) {
-            const qint64 size = Number(m_list.text(r, ColSize));
-            const qint64 got = Number(m_list.text(r, ColReceived));
+            const qint64 size = m_list.progress(r).totalBytes();
+            const qint64 got = m_list.progress(r).receivedBytes();
             left += size > got ? double(size - got) : average;
         }
     }

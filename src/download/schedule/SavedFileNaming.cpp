@@ -42,11 +42,8 @@ bool 确定是需要下载(DownloadList& list, int row, SameNamePolicy policy) {
     // A link under the row's name counts as the file being there, even when it points nowhere.
     if (policy != SameNamePolicy::Skip || path.isEmpty() || !NameTaken(LocalFilePath(path)))
         return true;
-    const QString length = QString::number(QFileInfo(path).size());
     list.setStatus(row, RowStatus::Completed);
-    list.setText(row, ColSize, length);
-    list.setText(row, ColReceived, length);
-    list.setText(row, ColPercent, QStringLiteral("已存在，跳过"));
+    list.setProgress(row, RowProgress::OnDisk(QFileInfo(path).size(), QStringLiteral("已存在，跳过")));
     return false;
 }
 

@@ -9,8 +9,8 @@ namespace peldora {
 class DownloadList;
 
 // The skip policy, applied to a waiting row just before its download: when the row's file
-// already exists and the policy is skip, the row becomes completed with the file's length in
-// columns 2 and 3 and "已存在，跳过" in column 4, and the answer is false (do not download).
+// already exists and the policy is skip, the row becomes completed with the file's length as its
+// size and received bytes and "已存在，跳过" for its percentage, and the answer is false (do not download).
 // Every other case answers true.
 bool 确定是需要下载(DownloadList& list, int row, SameNamePolicy policy);
 

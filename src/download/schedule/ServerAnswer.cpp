@@ -20,15 +20,12 @@ ServerAnswer ReportReply(HostPacer& pacer, const QString& host, const QNetworkRe
 
 void HoldRowForServer(DownloadList& list, int row, const ServerAnswer& answer) {
     if (!list.isValidRow(row)) return;
-    list.setText(row, ColReceived, QString());
     if (answer.answer == HostPacer::Answer::TooLong) {
-        list.setText(row, ColSize, QString());
-        list.setText(row, ColPercent, HostPacer::TooLongWord(answer.seconds));
+        list.setProgress(row, RowProgress::Cleared(HostPacer::TooLongWord(answer.seconds)));
         list.setStatus(row, RowStatus::Failed);
         return;
     }
-    list.setText(row, ColPercent, QString());
-    list.setText(row, ColSize, HostPacer::WaitingWord(answer.seconds));
+    list.setProgress(row, RowProgress::ServerWait(answer.seconds));
     list.setStatus(row, RowStatus::Waiting);
 }
 
@@ -50,8 +47,7 @@ QString HostWaitLine(const QList<HostPacer::HostWait>& waits, double now,
 }
 
 bool ShowsServerWait(const DownloadList& list, int row) {
-    return list.status(row) == RowStatus::Waiting &&
-           list.text(row, ColSize).startsWith(HostPacer::WaitingPrefix());
+    return list.status(row) == RowStatus::Waiting && list.progress(row).waitsForServer();
 }
 
 } // namespace peldora

@@ -22,7 +22,7 @@ struct ServerAnswer {
 ServerAnswer ReportReply(HostPacer& pacer, const QString& host, const QNetworkReply& reply,
                          const Clock& clock);
 
-// A row whose server asked to wait: back to waiting with the time left in its size column, or,
+// A row whose server asked to wait: back to waiting with the time left shown as its size, or,
 // when the server asked for more than an hour, failed with a word that says so. No file is
 // kept for it either way.
 void HoldRowForServer(DownloadList& list, int row, const ServerAnswer& answer);

@@ -23,13 +23,13 @@ bool HasPdfHeader(const QString& path) {
 
 bool RefuseDecodedNonPdf(DownloadList& list, int row) {
     if (row < 0 || row >= list.count() || list.status(row) != RowStatus::Completed) return false;
-    if (list.text(row, ColType).compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
+    if (list.type(row).compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
         return false;
     const QString path = LocalFilePath(list.RowFilePath(row));
     if (path.isEmpty() || !FileExists(path) || HasPdfHeader(path)) return false;
     // Only the file this download wrote goes; anything else under the name stays the user's.
     if (IsOwnFile(list, row, path)) QFile::remove(path);
-    list.setText(row, ColPercent, kNotItsTypeText);
+    list.setProgress(row, list.progress(row).withPercentWord(kNotItsTypeText));
     list.setStatus(row, RowStatus::Failed);
     return true;
 }

@@ -157,14 +157,14 @@ FileKind 打开文件判断文件类型(const QString& path) {
 bool CorrectRowType(DownloadList& list, int row, const TakenNames* names) {
     const QString path = list.RowFilePath(row);
     if (path.isEmpty() || !FileExists(path)) return false;
-    const QString type = list.text(row, ColType).toLower();
+    const QString type = list.type(row).toLower();
     const FileKind kind = 打开文件判断文件类型(path);
     if (kind.isEmpty() || kind == type) return false;
 
     const QString dotKind = u'.' + kind;
     // The new name avoids links (dangling ones too) and the names running transfers hold.
     const QString target = UniqueNumberedPath(
-        WithTrailingSep(list.text(row, ColFolder)) + list.text(row, ColName) + dotKind,
+        WithTrailingSep(list.folder(row)) + list.name(row) + dotKind,
         [names](const QString& p) { return names && names->held(p); });
     const bool own = IsOwnFile(list, row, path);
     // Never replaces and never copies through a link that appeared under the new name.
@@ -172,9 +172,9 @@ bool CorrectRowType(DownloadList& list, int row, const TakenNames* names) {
         return false;
     if (own) RecordWrittenFile(list, row, target);
     const QString file = target.mid(target.lastIndexOf(QChar(kPathSep)) + 1);
-    list.setText(row, ColType, kind);
+    list.setType(row, kind);
     // The name exactly as the file now carries it, so the row keeps finding its file.
-    list.setText(row, ColName, file.left(file.size() - dotKind.size()));
+    list.setName(row, file.left(file.size() - dotKind.size()));
     return true;
 }
 
@@ -199,7 +199,8 @@ void 打开文件判断类型(Dialogs& dialogs) {
 
 void 检查文件是否存在(DownloadList& list) {
     for (int r = 0; r < list.count(); ++r)
-        if (!FileExists(list.RowFilePath(r))) list.setText(r, ColPercent, QStringLiteral("不存在"));
+        if (!FileExists(list.RowFilePath(r)))
+            list.setProgress(r, list.progress(r).withPercentWord(QStringLiteral("不存在")));
 }
 
 } // namespace peldora

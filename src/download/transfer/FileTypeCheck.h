@@ -27,7 +27,7 @@ bool CorrectRowType(DownloadList& list, int row, const TakenNames* names = nullp
 void 检查并纠正磁盘文件类型(DownloadList& list, const DownloadRunState& state, Dialogs& dialogs);
 // "打开文件判断类型": asks for any file and reports its type.
 void 打开文件判断类型(Dialogs& dialogs);
-// "检查文件是否存在": writes "不存在" into column 4 of every row whose file is missing.
+// "检查文件是否存在": "不存在" becomes the percentage word of every row whose file is missing.
 void 检查文件是否存在(DownloadList& list);
 
 } // namespace peldora

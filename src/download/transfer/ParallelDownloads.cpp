@@ -79,9 +79,7 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
     m_state.slotTable[slot] = id;
     m_state.downloadBusy = true;
     m_list.setStatus(r, RowStatus::Downloading);
-    m_list.setText(r, ColSize, QString());
-    m_list.setText(r, ColReceived, QString());
-    m_list.setText(r, ColPercent, QString());
+    m_list.setProgress(r, RowProgress::Cleared());
 
     // Nothing is started that would read from nowhere or write outside a folder of its own.
     QString refusal;
@@ -96,7 +94,7 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
         refusal = kFolderFailedText;
     if (!refusal.isEmpty()) {
         unload(slot);
-        m_list.setText(r, ColPercent, refusal);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(refusal));
         m_list.setStatus(r, RowStatus::Failed);
         fileEndedOn(id);
         return;
@@ -147,11 +145,7 @@ void ParallelDownloads::onProgress(int slot, qint64 received, qint64 total) {
     const int r = rowOfSlot(slot);
     if (r < 0) return;
     const double max = m_ctx.state.maxFileSizeMB;
-    if (total > 0 && total >= received) {
-        m_list.setText(r, ColSize, QString::number(total));
-        m_list.setText(r, ColReceived, QString::number(received));
-        m_list.setText(r, ColPercent, QString::number(received * 100 / total) + u'%');
-    }
+    if (total > 0 && total >= received) m_list.setProgress(r, RowProgress::Received(received, total));
     // Too large by what was announced, or by what has arrived when nothing was announced:
     // the transfer is abandoned and nothing of it is kept.
     if (double(std::max(total, received)) / 1024.0 / 1024.0 > max) skipTooLarge(slot);
@@ -163,7 +157,7 @@ void ParallelDownloads::skipTooLarge(int slot) {
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r < 0) return;
     m_list.setStatus(r, RowStatus::Completed);
-    m_list.setText(r, ColPercent, kLargeFileSkippedText);
+    m_list.setProgress(r, m_list.progress(r).withPercentWord(kLargeFileSkippedText));
     emit fileEnded(m_list.idOfRow(r));
 }
 
@@ -174,20 +168,17 @@ void ParallelDownloads::onComplete(int slot, qint64 received, qint64 total) {
         return;
     }
     const RowId id = m_list.idOfRow(r);
-    if (total > 0 && total >= received) {
-        m_list.setText(r, ColSize, QString::number(total));
-        m_list.setText(r, ColReceived, QString::number(received));
-        m_list.setText(r, ColPercent, QString::number(received * 100 / total) + u'%');
-    }
-    m_list.setStatus(r, m_list.text(r, ColPercent) == u"100%" ? RowStatus::Completed
-                                                                : RowStatus::Failed);
+    if (total > 0 && total >= received) m_list.setProgress(r, RowProgress::Received(received, total));
+    // Complete when every announced byte arrived, as the last progress said.
+    m_list.setStatus(r, m_list.progress(r).percent == 100 ? RowStatus::Completed
+                                                          : RowStatus::Failed);
     const bool decoded = instance(slot) && instance(slot)->decoded();
     if (ParallelTransfer* d = instance(slot)) RecordWrittenFile(m_list, r, d->savePath());
     unload(slot);
     CorrectRowType(m_list, r, &m_state.takenNames);
     if (decoded) RefuseDecodedNonPdf(m_list, r);
-    emit panel2TextChanged(QStringLiteral("完成下载:") + m_list.text(r, ColName));
-    const QString type = m_list.text(r, ColType);
+    emit downloadFinished(kFinishedPrefix + m_list.name(r));
+    const QString type = m_list.type(r);
     if (m_options.soundCues) {
         if (IsHtmType(type)) m_ctx.sound.play(kCueWebPage);
         if (m_list.status(r) == RowStatus::Failed) m_ctx.sound.play(kCueFailed);
@@ -202,9 +193,9 @@ void ParallelDownloads::onError(int slot, const QString& message) {
     unload(slot);
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r < 0) return;
-    // An answer refused for what it is says so in the row; other failures leave the columns.
+    // An answer refused for what it is says so in the row; other failures leave the progress as it was.
     if (message == kBadResponseText || message == kRefusedRedirectText)
-        m_list.setText(r, ColPercent, message);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(message));
     m_list.setStatus(r, RowStatus::Failed);
     emit fileEnded(m_list.idOfRow(r));
 }

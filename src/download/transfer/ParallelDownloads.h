@@ -52,7 +52,8 @@ public:
     ParallelTransfer* instance(int slot) const;
 
 signals:
-    void panel2TextChanged(const QString& text);
+    // A downloader's file ended: "完成下载:" and its name.
+    void downloadFinished(const QString& message);
     void fileEnded(quint64 row);
     void webPageReceived(quint64 row);
 

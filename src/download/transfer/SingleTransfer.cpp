@@ -14,6 +14,7 @@
 #include "download/transfer/MimeTypeToExt.h"
 #include "download/list/OwnFiles.h"
 #include "net/ResponseChecks.h"
+#include "download/schedule/DownloadTarget.h"
 #include "download/schedule/SavedFileNaming.h"
 #include "download/schedule/ServerAnswer.h"
 #include "platform/Clock.h"
@@ -50,91 +51,6 @@ constexpr qint64 kBytesPerPump = 4 * 1024 * 1024;
 
 } // namespace
 
-InetSetup InetSetupFor(const QString& address, const ProgramState& state) {
-    InetSetup s;
-    if (state.proxyEnabled == 1) {
-        s.accessType = 2;
-        s.remotePort = TrimSpaces(state.proxyPort).toInt();
-        s.proxy = state.proxyAddress + u':' + state.proxyPort;
-    } else {
-        s.accessType = 0;
-        s.remotePort = 80;
-        // The host part starts at position 9 (1-based), the first character after "https://".
-        const qsizetype slash = address.indexOf(u'/', 8);
-        if (slash > 8) {
-            const QString hostPart = address.mid(8, slash - 8);
-            if (hostPart.count(u':') == 1) {
-                bool ok = false;
-                const int port = hostPart.mid(hostPart.indexOf(u':') + 1).toInt(&ok);
-                if (ok) s.remotePort = port;
-            }
-        }
-    }
-    if (address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
-        s.protocol = 5;
-        s.remotePort = 443;
-    } else {
-        s.protocol = 4;
-    }
-    return s;
-}
-
-QString InetStateText(int state, int responseCode, const QString& responseInfo) {
-    static const char* const texts[] = {
-        "0 无状态可报告。",
-        "1 正在查询所指定的主机的 IP 地址...",
-        "2 已成功地找到所指定的主机的 IP 地址。",
-        "3 正在与主机连接...",
-        "4 已与主机连接成功。",
-        "5 正在向主机发送请求...",
-        "6 发送请求已成功。",
-        "7 正在接收主机的响应...",
-        "8 已成功地接收到主机的响应。",
-        "9 正在解除与主机的连接...",
-        "10 已成功地与主机解除了连接。",
-        nullptr,
-        "12 该请求已经完成，并且所有数据均已接收到。",
-    };
-    const QString codeAndInfo = QString::number(responseCode) + u':' + responseInfo;
-    if (state == 11) return QStringLiteral("11 与主机通讯时出现了错误:") + codeAndInfo;
-    if (state >= 0 && state <= 12) return QString::fromUtf8(texts[state]);
-    return codeAndInfo;
-}
-
-QString RawHeaderBlock(const QNetworkReply& reply) {
-    const QVariant code = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!code.isValid()) return {};
-    const QByteArray reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    const bool http2 = reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
-    QByteArray block = (http2 ? "HTTP/2 " : "HTTP/1.1 ") + QByteArray::number(code.toInt());
-    if (!reason.isEmpty()) block += ' ' + reason;
-    for (const auto& [name, value] : reply.rawHeaderPairs()) {
-        // Qt joins repeated Set-Cookie headers with line feeds; they were separate lines.
-        const QList<QByteArray> values =
-            name.compare("set-cookie", Qt::CaseInsensitive) == 0 ? value.split('\n')
-                                                                 : QList<QByteArray>{value};
-        for (const QByteArray& v : values) block += "\r\n" + name + ": " + v;
-    }
-    return QString::fromUtf8(block);
-}
-
-QString ExtensionFromResponse(const QString& contentType, const QString& rawHeaders) {
-    const QStringList parts = TrimSpaces(contentType).split(u';');
-    const bool charset =
-        parts.size() > 1 && TrimSpaces(parts.at(1)).toLower().left(8) == u"charset=";
-    const QString type = TrimSpaces(parts.at(0));
-    QString ext = type.isEmpty() ? QString() : MimeTypeToExt(type);
-    if (ext.isEmpty())
-        ext = 从下载头信息ContentDisposition获取文件名(从网络文件Header获取ContentDisposition(rawHeaders));
-    if (ext.isEmpty() && charset) ext = QStringLiteral("htm");
-    return ext;
-}
-
-bool StatusLineIsOk(const QString& rawHeaders) {
-    const QString first = rawHeaders.section(QStringLiteral("\r\n"), 0, 0);
-    return first.contains(QStringLiteral("200")) && first.contains(QStringLiteral("ok"), Qt::CaseInsensitive);
-}
-
 // What one attempt knows while it runs; the row itself is found again by its identity.
 struct SingleTransfer::Attempt {
     RowId id = 0;
@@ -160,10 +76,7 @@ SingleTransfer::~SingleTransfer() {
 }
 
 void SingleTransfer::failCannotReplace(int row, const QString& target) {
-    const QString length = QString::number(QFileInfo(target).size());
-    m_list.setText(row, ColSize, length);
-    m_list.setText(row, ColReceived, length);
-    m_list.setText(row, ColPercent, kCannotReplaceText);
+    m_list.setProgress(row, RowProgress::OnDisk(QFileInfo(target).size(), kCannotReplaceText));
     m_list.setStatus(row, RowStatus::Failed);
 }
 
@@ -173,9 +86,9 @@ int SingleTransfer::rowOf(const Attempt& a) const {
 
 void SingleTransfer::setState(int state) {
     if (state == 11 && m_reply)
-        emit panel3TextChanged(InetStateText(11, int(m_reply->error()), m_reply->errorString()));
+        emit connectionStateChanged(InetStateText(11, int(m_reply->error()), m_reply->errorString()));
     else
-        emit panel3TextChanged(InetStateText(state));
+        emit connectionStateChanged(InetStateText(state));
 }
 
 QNetworkReply* SingleTransfer::startRequest(const QNetworkRequest& request) {
@@ -219,7 +132,7 @@ void SingleTransfer::Inet下载当前文件(RowId id) {
     if (r < 0) return;
     if (m_running || m_state.downloadBusy) {
         m_list.setStatus(r, RowStatus::Waiting);
-        m_list.setText(r, ColSize, kWaitAgainText);
+        m_list.setProgress(r, m_list.progress(r).withSizeWord(kWaitAgainText));
         return;
     }
     m_state.downloadBusy = true;
@@ -234,15 +147,15 @@ void SingleTransfer::Inet下载文件(RowId id) {
     m_cancelRequested = false;
     Attempt a;
     a.id = id;
-    a.name = m_list.text(r, ColName);
+    a.name = m_list.name(r);
     a.address = 选择url(m_list.key(r));
     a.lastProgress = m_ctx.clock.elapsedSeconds();
     m_network->applyProxy(m_ctx.state);
     m_state.downloadBusy = true;
-    emit panel2TextChanged(kDownloadingPrefix + a.name);
+    emit downloadStarted(kDownloadingPrefix + a.name);
 
     if (TrimSpaces(a.address).isEmpty()) {
-        m_list.setText(r, ColPercent, kNoAddressText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kNoAddressText));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
@@ -277,7 +190,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
                                                                : FramingFault(*m_reply);
     if (!refusal.isEmpty()) {
         dropReply();
-        m_list.setText(r, ColPercent, refusal);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(refusal));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
@@ -297,7 +210,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
     if (Megabytes(size) > m_ctx.state.maxFileSizeMB) {
         dropReply();
         m_list.setStatus(r, RowStatus::Completed);
-        m_list.setText(r, ColPercent, kLargeFileSkippedText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kLargeFileSkippedText));
         endAttempt(a);
         return;
     }
@@ -306,27 +219,26 @@ void SingleTransfer::Inet下载文件(RowId id) {
     const bool ok = StatusLineIsOk(raw);
 
     // Target path.
-    const QString name = SanitizeFileName(m_list.text(r, ColName));
-    m_list.setText(r, ColName, name);
-    a.name = name;
-    const QString folder = CreateFolderPath(m_list.text(r, ColFolder), [this](const QString& message) {
+    // A message box for a piece of the folder lets events run: the row is found again.
+    const DownloadTarget target = PrepareDownloadTarget(m_list, a.id, [this](const QString& message) {
         m_ctx.dialogs.messageBox(message, MessageIcon::Critical);
     });
-    r = rowOf(a); // a message box lets events run
+    const QString name = target.name;
+    a.name = name;
+    r = target.row;
     if (r < 0) {
         endAttempt(a);
         return;
     }
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || QDir(folder).isRoot()) {
+    if (!target.usable()) {
         dropReply();
-        m_list.setText(r, ColPercent, kFolderFailedText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kFolderFailedText));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
     }
-    const QString dir = WithTrailingSep(folder);
-    m_list.setText(r, ColFolder, dir);
-    if (!ext.isEmpty()) m_list.setText(r, ColType, ext);
+    const QString dir = target.folder;
+    if (!ext.isEmpty()) m_list.setType(r, ext);
     // The answer may have changed the type, and with it the file: under "跳过" a file that is
     // there under the new name is skipped as any other, never replaced.
     if (m_state.sameNamePolicy == SameNamePolicy::Skip &&
@@ -335,7 +247,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
         endAttempt(a);
         return;
     }
-    const QString type = m_list.text(r, ColType);
+    const QString type = m_list.type(r);
     // Named like every other file of the window: a name on disk (a link too) or held by a
     // running transfer of either method is taken, and only "覆盖" replaces what is on disk.
     a.replace = m_state.sameNamePolicy == SameNamePolicy::Overwrite;
@@ -344,13 +256,13 @@ void SingleTransfer::Inet下载文件(RowId id) {
         [this](const QString& path) { return m_state.takenNames.held(path); });
     a.target = sp.path;
     if (!sp.path.isEmpty()) {
-        m_list.setText(r, ColName, sp.name);
+        m_list.setName(r, sp.name);
         a.name = sp.name;
         m_state.takenNames.hold(a.target, this);
     }
     if (a.target.isEmpty()) {
         dropReply();
-        m_list.setText(r, ColPercent, kBadTargetText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kBadTargetText));
         m_list.setStatus(r, RowStatus::Failed);
         endAttempt(a);
         return;
@@ -364,8 +276,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
     }
 
     if (size > 0 || ok) {
-        m_list.setText(r, ColSize, size > 0 ? QString::number(size) : kUnknownSizeText);
-        m_list.setText(r, ColReceived, QStringLiteral("0"));
+        m_list.setProgress(r, m_list.progress(r).withAnnouncedLength(size));
         m_ctx.pump.processEvents();
         r = rowOf(a);
         if (r < 0) {
@@ -374,7 +285,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
         }
         FolderFile file(a.target, a.replace);
         if (!file.open()) {
-            m_list.setText(r, ColSize, kDownloadFailedText);
+            m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadFailedText));
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
             return;
@@ -398,25 +309,22 @@ void SingleTransfer::Inet下载文件(RowId id) {
         switch (end) {
         case ReadEnd::Complete:
             m_list.setStatus(r, RowStatus::Completed);
-            if (IsNumber(m_list.text(r, ColReceived)) && m_list.text(r, ColSize) == kUnknownSizeText) {
-                m_list.setText(r, ColSize, m_list.text(r, ColReceived));
-                m_list.setText(r, ColPercent, QStringLiteral("100%"));
-            }
+            m_list.setProgress(r, m_list.progress(r).withLengthFromReceived());
             break;
         case ReadEnd::TooLarge:
             m_list.setStatus(r, RowStatus::Completed);
-            m_list.setText(r, ColPercent, kLargeFileSkippedText);
+            m_list.setProgress(r, m_list.progress(r).withPercentWord(kLargeFileSkippedText));
             endAttempt(a);
             return;
         case ReadEnd::Stopped:
-            m_list.setText(r, ColSize, kDownloadCancelledText);
+            m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadCancelledText));
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
             return;
         default: // stalled, broken off, not writable
             if (end != ReadEnd::WriteFailed)
                 m_network->pacer().networkFailed(a.host, m_ctx.clock.elapsedSeconds());
-            m_list.setText(r, ColSize, kDownloadFailedText);
+            m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadFailedText));
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
             return;
@@ -489,11 +397,7 @@ SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qi
         if (a.written > before) {
             a.lastProgress = now;
             if (!fallback) {
-                m_list.setText(r, ColReceived, QString::number(a.written));
-                qint64 total = 0;
-                if (IsNumber(m_list.text(r, ColSize), &total) && total > 0)
-                    m_list.setText(r, ColPercent,
-                                   QString::number(a.written * 100 / total) + u'%');
+                m_list.setProgress(r, m_list.progress(r).withReceived(a.written));
             }
         }
         if (size > 0 ? a.written >= size : drained && !broken) {
@@ -509,7 +413,7 @@ SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qi
 
 bool SingleTransfer::openUrlFallback(Attempt& a) {
     int r = rowOf(a);
-    m_list.setText(r, ColSize, kUnknownSizeText);
+    m_list.setProgress(r, m_list.progress(r).withUnknownLength());
     dropReply();
     m_ctx.pump.processEvents();
     if ((r = rowOf(a)) < 0) return false;
@@ -529,9 +433,7 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
         }
     }
     auto fail = [&](int row) {
-        m_list.setText(row, ColSize, QString());
-        m_list.setText(row, ColReceived, QString());
-        m_list.setText(row, ColPercent, QString());
+        m_list.setProgress(row, RowProgress::Cleared());
         m_list.setStatus(row, RowStatus::Failed);
     };
     FolderFile file(a.target, a.replace);
@@ -547,9 +449,7 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
     if (end == ReadEnd::Complete && a.written >= 2 && file.commit()) {
         if (r < 0) return false;
         RecordWrittenFile(m_list, r, a.target);
-        m_list.setText(r, ColSize, QString::number(QFileInfo(a.target).size()));
-        m_list.setText(r, ColReceived, QString::number(a.written));
-        m_list.setText(r, ColPercent, QStringLiteral("100%"));
+        m_list.setProgress(r, RowProgress::Done(QFileInfo(a.target).size(), a.written));
         m_list.setStatus(r, RowStatus::Completed);
         return false;
     }
@@ -557,9 +457,9 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
     if (r < 0) return false;
     if (end == ReadEnd::TooLarge) {
         m_list.setStatus(r, RowStatus::Completed);
-        m_list.setText(r, ColPercent, kLargeFileSkippedText);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kLargeFileSkippedText));
     } else if (end == ReadEnd::Stopped) {
-        m_list.setText(r, ColSize, kDownloadCancelledText);
+        m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadCancelledText));
         m_list.setStatus(r, RowStatus::Failed);
     } else {
         fail(r);
@@ -596,11 +496,11 @@ void SingleTransfer::endAttempt(Attempt& a) {
     m_state.takenNames.release(this);
     m_running = false;
     const int r = rowOf(a);
-    if (r >= 0) a.name = m_list.text(r, ColName);
-    emit panel2TextChanged(kFinishedPrefix + a.name);
+    if (r >= 0) a.name = m_list.name(r);
+    emit downloadFinished(kFinishedPrefix + a.name);
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r >= 0) {
-        const QString type = m_list.text(r, ColType);
+        const QString type = m_list.type(r);
         if (m_options.soundCues) {
             if (IsWebPageType(type)) m_ctx.sound.play(kCueWebPage);
             if (m_list.status(r) == RowStatus::Failed) m_ctx.sound.play(kCueFailed);

@@ -1,6 +1,7 @@
 #pragma once
 #include "download/list/DownloadList.h"
 #include "download/list/RowTexts.h"
+#include "download/transfer/InetAnswer.h"
 
 #include <QNetworkRequest>
 #include <QObject>
@@ -12,36 +13,10 @@ class QNetworkReply;
 namespace peldora {
 
 struct AppContext;
-struct ProgramState;
 class DownloadNetwork;
 class DownloadRunState;
 class BodyDecoder;
 class FolderFile;
-
-// How the single-connection transfer is set up for an address: access type (2 named proxy,
-// 0 direct), the proxy text "address:port", the remote port and the protocol (5 HTTPS, 4 HTTP).
-struct InetSetup {
-    int accessType = 0;
-    QString proxy;
-    int remotePort = 80;
-    int protocol = 4;
-};
-InetSetup InetSetupFor(const QString& address, const ProgramState& state);
-
-// The text status panel 3 shows for a state of the transfer (0 to 12; 11 is an error and takes
-// the response code and text).
-QString InetStateText(int state, int responseCode = 0, const QString& responseInfo = {});
-
-// The raw header block of a reply: the status line with its reason phrase, then every header,
-// CR LF separated. Empty while no response has arrived.
-QString RawHeaderBlock(const QNetworkReply& reply);
-
-// The extension a response announces: its Content-Type, else the file name of its
-// Content-Disposition, else "htm" when the Content-Type carries a charset.
-QString ExtensionFromResponse(const QString& contentType, const QString& rawHeaders);
-
-// Whether the status line (the first line of the block) holds both "200" and "OK", any case.
-bool StatusLineIsOk(const QString& rawHeaders);
 
 // The single-connection download: one row at a time, inside the caller's event handler, pumping
 // events while it waits and reads. The row is found again by its identity after every pump; a
@@ -73,8 +48,11 @@ public:
     static constexpr double kStallSeconds = 120;
 
 signals:
-    void panel2TextChanged(const QString& text);
-    void panel3TextChanged(const QString& text);
+    // A file's attempt began ("正在下载:" and its name) or ended ("完成下载:" and its name).
+    void downloadStarted(const QString& message);
+    void downloadFinished(const QString& message);
+    // The connection went through one of its states (the transfer control's state text).
+    void connectionStateChanged(const QString& text);
     // A file's attempt ended, whatever the outcome (the window's pause clock is set already).
     void fileEnded(quint64 row);
     // The attempt ended with a web page and automatic login is on: the site wants a login.

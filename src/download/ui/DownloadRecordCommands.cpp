@@ -15,19 +15,19 @@ void DownloadWindow::addRecordCommands(QMenu* menu) {
     RecordMenuHooks hooks;
     hooks.dialogs = &m_ctx.dialogs;
     hooks.entries = [this](bool selectedOnly) {
-        if (!selectedOnly) return DownloadListRecords(m_list);
+        if (!selectedOnly) return DownloadListRecords(list());
         const QList<int> rows = selectedRows();
-        return rows.isEmpty() ? QList<RecordEntry>() : DownloadListRecords(m_list, rows);
+        return rows.isEmpty() ? QList<RecordEntry>() : DownloadListRecords(list(), rows);
     };
     hooks.completeSelected = [this] {
         QList<CompletionJob> jobs;
         for (const int r : selectedRows())
-            if (m_list.isValidRow(r)) jobs.append({m_list.key(r), m_list.record(r)});
+            if (list().isValidRow(r)) jobs.append({list().key(r), list().record(r)});
         QPointer<DownloadWindow> self(this);
         CompletionHooks hooks([self](const QString& key, const ArticleRecord& record) {
             if (!self) return; // the window closed while pages were read
-            const int row = self->m_list.RowOfKey(key);
-            if (row >= 0) self->m_list.setRecord(row, record);
+            const int row = self->list().RowOfKey(key);
+            if (row >= 0) self->list().setRecord(row, record);
         });
         hooks.note = [self](const QString& key, const QString& note) {
             if (self) self->m_list.setRecordNote(self->m_list.RowOfKey(key), note);

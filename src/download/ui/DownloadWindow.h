@@ -1,22 +1,15 @@
 #pragma once
-#include "download/list/DownloadList.h"
-#include "download/schedule/DownloadScheduler.h"
-#include "download/transfer/DownloadTransfers.h"
-#include "download/schedule/DownloadRunState.h"
-#include "common/KeptListStore.h"
+#include "download/DownloadSession.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTreeView;
@@ -24,10 +17,13 @@ class QTreeView;
 namespace peldora {
 
 struct AppContext;
+class DownloadPanel;
 class LoginPanel;
 class RunStatusPanel;
 
-// fFileDownload: the download list ListView3 with the download panel, menus and status bar.
+// fFileDownload: the download list ListView3 under the download panel, with the menus
+// (DownloadMenus.cpp) and the status bar. The window loads, closes, keeps its placement, shows
+// the status bar and wires the panel, the login and the menus to its download session.
 // Creating the window runs its load sequence, so it can be filled with rows before it is ever
 // shown; closing it saves its settings and discards the list.
 class DownloadWindow : public QWidget {
@@ -38,16 +34,14 @@ public:
     static inline const QString kWindowName = QStringLiteral("fFileDownload");
     static inline const QString kCaption = QStringLiteral("文件下载");
 
-    DownloadList& list() { return m_list; }
+    // The downloads this window shows: the list, the run state, the transfers and the scheduler.
+    DownloadSession& session() { return m_session; }
+    DownloadList& list() { return m_session.list(); }
+    DownloadRunState& state() { return m_session.state(); }
+    DownloadTransfers& transfers() { return m_session.transfers(); }
+    DownloadScheduler& scheduler() { return m_session.scheduler(); }
     // The fifth status-bar panel: waiting hosts, or the run's progress.
     RunStatusPanel* runStatusPanel() const { return m_runPanel; }
-    DownloadRunState& state() { return m_state; }
-    DownloadTransfers& transfers() { return m_transfers; }
-    DownloadScheduler& scheduler() { return m_scheduler; }
-
-    // Adds a waiting row; false when the key is empty or already in the list.
-    bool AddRow(const QString& key, const QString& name, const QString& type, const QString& folder,
-                const QString& tag, const ArticleRecord& record = {});
 
     // Status panel 4 from the list's counts.
     void UpdateStatistics();
@@ -67,12 +61,13 @@ public:
     int focusedRow() const;
 
     QTreeView* listView() const { return m_listView; }
-    QComboBox* threadCountList() const { return m_combo1; }
-    QComboBox* pauseList() const { return m_combo2; }
-    QComboBox* redownloadPolicyList() const { return m_combo4; }
+    DownloadPanel* downloadPanel() const { return m_panel; }
+    QComboBox* threadCountList() const;
+    QComboBox* pauseList() const;
+    QComboBox* redownloadPolicyList() const;
     QRadioButton* policyOption(SameNamePolicy policy) const;
     QLabel* rowCountLabel() const { return m_label1; }
-    QLabel* methodLabel() const { return m_label7; }
+    QLabel* methodLabel() const;
     QMenu* listMenu() const { return m_listMenu; }
     // PicWebBK, the login page over the list.
     LoginPanel* loginPanel() const { return m_loginPanel; }
@@ -92,10 +87,6 @@ public:
     };
     bool working() const { return m_workDepth > 0; }
 
-    // The method shown in Label7: "下载方式：" and the digit.
-    void ShowDownloadMethod();
-    SameNamePolicy selectedPolicy() const;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,7 +103,6 @@ private:
     QList<int> selectedRows() const;
     // The record exports and "补全文献信息" in the list menu (DownloadRecordCommands.cpp).
     void addRecordCommands(QMenu* menu);
-    QWidget* buildDownloadPanel();
     void buildListView();
     void buildStatusBar();
     void load();
@@ -131,32 +121,14 @@ private:
     bool m_closePending = false;
 
     AppContext& m_ctx;
-    DownloadList m_list;
-    DownloadRunState m_state;
-    // After the list and the state, which they work on; destroyed before them.
-    DownloadTransfers m_transfers;
-    DownloadScheduler m_scheduler;
-    // Keeps the list in the data folder; goes before the list.
-    std::unique_ptr<KeptListStore> m_keptList;
+    // A child of the window: it goes with the window, after the window's own handlers.
+    DownloadSession& m_session;
 
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_listMenu = nullptr;
     QTreeView* m_listView = nullptr;
     QLabel* m_label1 = nullptr;
-    QLabel* m_label7 = nullptr;
-    QFrame* m_shape1 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command4 = nullptr;
-    QPushButton* m_command26 = nullptr;
-    QPushButton* m_command31 = nullptr;
-    QCheckBox* m_check3 = nullptr;
-    QCheckBox* m_check4 = nullptr;
-    QCheckBox* m_check5 = nullptr;
-    QCheckBox* m_check6 = nullptr;
-    QComboBox* m_combo1 = nullptr;
-    QComboBox* m_combo2 = nullptr;
-    QComboBox* m_combo4 = nullptr;
-    QRadioButton* m_options[3] = {};
+    DownloadPanel* m_panel = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panels[4] = {};
     LoginPanel* m_loginPanel = nullptr;

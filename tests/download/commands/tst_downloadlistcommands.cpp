@@ -2,6 +2,7 @@
 #include "download/list/OwnFiles.h"
 #include "download/list/DownloadList.h"
 #include "download/schedule/DownloadRunState.h"
+#include "support/DownloadCells.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -34,9 +35,9 @@ void Fill(DownloadList& list, int count, const QString& folder = QStringLiteral(
         list.AddRow(QStringLiteral("http://h/%1").arg(i), QStringLiteral("n%1").arg(i),
                     QStringLiteral("pdf"), folder, QStringLiteral("http://ref/%1").arg(i));
         list.setStatus(i, statuses[i % 4]);
-        list.setText(i, ColSize, QString::number(1000 + i));
-        list.setText(i, ColReceived, QString::number(i));
-        list.setText(i, ColPercent, QStringLiteral("%1%").arg(i % 100));
+        SetCell(list, i, ColSize, QString::number(1000 + i));
+        SetCell(list, i, ColReceived, QString::number(i));
+        SetCell(list, i, ColPercent, QStringLiteral("%1%").arg(i % 100));
     }
 }
 
@@ -44,13 +45,13 @@ void Fill(DownloadList& list, int count, const QString& folder = QStringLiteral(
 QString Snapshot(const DownloadList& list, int r) {
     const DownloadListRow& row = list.row(r);
     QStringList parts{QString::number(row.id), row.key, row.tag, QString::number(int(row.status))};
-    for (const QString& cell : row.cells) parts << cell;
+    for (int c = 0; c < kDownloadColumnCount; ++c) parts << DownloadList::CellText(row, c);
     return parts.join(u'\x1f');
 }
 
 QStringList Names(const DownloadList& list) {
     QStringList names;
-    for (int r = 0; r < list.count(); ++r) names << list.text(r, ColName);
+    for (int r = 0; r < list.count(); ++r) names << Cell(list, r, ColName);
     return names;
 }
 
@@ -174,7 +175,7 @@ private slots:
             list.AddRow(QStringLiteral("http://h/") + name + type, name, type, folder, QString());
             const int r = list.count() - 1;
             list.setStatus(r, status);
-            for (int c : {ColSize, ColReceived, ColPercent}) list.setText(r, c, QStringLiteral("9"));
+            for (int c : {ColSize, ColReceived, ColPercent}) SetCell(list, r, c, QStringLiteral("9"));
             return r;
         };
         const int failed = add("f", "pdf", RowStatus::Failed);
@@ -197,16 +198,16 @@ private slots:
         QVERIFY(QFileInfo(folder + "link.pdf").isSymLink());
         QCOMPARE(Read(outside.path() + "/precious.pdf"), QByteArray("keep"));
         QCOMPARE(list.status(failed), RowStatus::Failed);
-        QVERIFY(list.text(linked, ColSize).isEmpty() && list.text(noType, ColPercent).isEmpty());
-        QCOMPARE(list.text(page, ColSize), QStringLiteral("9"));
+        QVERIFY(Cell(list, linked, ColSize).isEmpty() && Cell(list, noType, ColPercent).isEmpty());
+        QCOMPARE(Cell(list, page, ColSize), QStringLiteral("9"));
 
         QCOMPARE(删除网页类型文件项(list), 1);
         QVERIFY(!QFile::exists(folder + "p.HTML"));
         QVERIFY(QFile::exists(folder + "w.htm"));
         QVERIFY(QFile::exists(folder + "d.pdf"));
-        QVERIFY(list.text(page, ColReceived).isEmpty());
-        QCOMPARE(list.text(waitingPage, ColSize), QStringLiteral("9"));
-        QCOMPARE(list.text(done, ColSize), QStringLiteral("9"));
+        QVERIFY(Cell(list, page, ColReceived).isEmpty());
+        QCOMPARE(Cell(list, waitingPage, ColSize), QStringLiteral("9"));
+        QCOMPARE(Cell(list, done, ColSize), QStringLiteral("9"));
         QCOMPARE(list.count(), 6);
     }
 
@@ -294,7 +295,7 @@ private slots:
         QVERIFY(!导出名称(list, false, t.dialogs)); // empty list: no dialog
         QVERIFY(t.dialogs.fileAnswers.empty());
         Fill(list, 4); // n1 completed
-        list.setText(2, ColName, QStringLiteral("论文 é"));
+        SetCell(list, 2, ColName, QStringLiteral("论文 é"));
         const QString path = dir.path() + "/names.txt";
         t.dialogs.fileAnswers = {path, dir.path() + "/open.txt", QString()};
         QVERIFY(导出名称(list, false, t.dialogs));

@@ -1,6 +1,7 @@
 #include "download/commands/RedownloadCommands.h"
 #include "download/list/OwnFiles.h"
 #include "download/list/DownloadList.h"
+#include "support/DownloadCells.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <functional>
 
 using namespace peldora;
+using namespace peldora::test;
 
 namespace {
 
@@ -67,9 +69,9 @@ private slots:
         list.AddRow("D|C", "L", "pdf", folder, {}); // holds the rotation of row 1's key
         for (int r = 0; r < 3; ++r) {
             list.setStatus(r, RowStatus::Failed);
-            list.setText(r, ColSize, "1,234");
-            list.setText(r, ColReceived, "1000");
-            list.setText(r, ColPercent, "81%");
+            SetCell(list, r, ColSize, "1,234");
+            SetCell(list, r, ColReceived, "1000");
+            SetCell(list, r, ColPercent, "81%");
         }
         list.setStatus(2, RowStatus::Completed);
         // N.HTML is the file the program wrote for row 0; N.xxx and N.pdf are not its own.
@@ -81,14 +83,14 @@ private slots:
         QVERIFY(QFile::exists(folder + "N.pdf"));
         QVERIFY(list.row(0).writtenPath.isEmpty());
         QCOMPARE(list.status(0), RowStatus::Waiting);
-        QCOMPARE(list.text(0, ColType), QStringLiteral("xxx"));
-        for (int column : {ColSize, ColReceived, ColPercent}) QCOMPARE(list.text(0, column), QString());
+        QCOMPARE(Cell(list, 0, ColType), QStringLiteral("xxx"));
+        for (int column : {ColSize, ColReceived, ColPercent}) QCOMPARE(Cell(list, 0, column), QString());
         QCOMPARE(list.key(0), QStringLiteral("B|A"));
         QCOMPARE(list.RowOfKey("B|A"), 0);
         QCOMPARE(list.tag(0), QStringLiteral("page"));
         // Keys stay unique: a rotation another row holds is not taken.
         QCOMPARE(list.status(1), RowStatus::Waiting);
-        QCOMPARE(list.text(1, ColType), QStringLiteral("pdf"));
+        QCOMPARE(Cell(list, 1, ColType), QStringLiteral("pdf"));
         QCOMPARE(list.key(1), QStringLiteral("C|D"));
         QCOMPARE(list.RowOfKey("D|C"), 2);
     }
@@ -113,7 +115,7 @@ private slots:
             list.AddRow(QStringLiteral("http://h/%1").arg(r), QStringLiteral("f%1").arg(r),
                         QString::fromLatin1(kRows[r].type), dir.path(), {});
             list.setStatus(r, kRows[r].status);
-            list.setText(r, ColPercent, QStringLiteral("100%"));
+            SetCell(list, r, ColPercent, QStringLiteral("100%"));
             Touch(list.RowFilePath(r));
             RecordWrittenFile(list, r, list.RowFilePath(r)); // as a download left it
         }
@@ -126,12 +128,12 @@ private slots:
         QCOMPARE(commands[command](), reset.size());
         for (int r = 0; r < n; ++r) {
             const bool wasReset = reset.contains(r);
-            QCOMPARE(list.text(r, ColPercent).isEmpty(), wasReset);
+            QCOMPARE(Cell(list, r, ColPercent).isEmpty(), wasReset);
             QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("f%1.").arg(r) + kRows[r].type)),
                      !wasReset);
             if (wasReset) QCOMPARE(list.status(r), RowStatus::Waiting);
             else QCOMPARE(list.status(r), kRows[r].status);
-            QCOMPARE(list.text(r, ColType) == QStringLiteral("xxx"), placeholders.contains(r));
+            QCOMPARE(Cell(list, r, ColType) == QStringLiteral("xxx"), placeholders.contains(r));
         }
     }
 
@@ -173,8 +175,8 @@ private slots:
             list.AddRow(QStringLiteral("http://h/%1|http://m/%1").arg(r),
                         QStringLiteral("f%1").arg(r), rows[r].type, dir.path(), {});
             list.setStatus(r, rows[r].status);
-            list.setText(r, ColSize, QString::fromUtf8(rows[r].size));
-            list.setText(r, ColReceived, rows[r].received);
+            SetCell(list, r, ColSize, QString::fromUtf8(rows[r].size));
+            SetCell(list, r, ColReceived, rows[r].received);
             Touch(list.RowFilePath(r));
             RecordWrittenFile(list, r, list.RowFilePath(r)); // as a download left it
         }
@@ -183,12 +185,12 @@ private slots:
         for (int r = 0; r < int(std::size(rows)); ++r) {
             const bool wasReset = reset.contains(r);
             QCOMPARE(list.status(r) == RowStatus::Waiting, wasReset || r == 4);
-            QCOMPARE(list.text(r, ColSize).isEmpty(), wasReset);
+            QCOMPARE(Cell(list, r, ColSize).isEmpty(), wasReset);
             QCOMPARE(list.key(r).startsWith(QStringLiteral("http://m/")), wasReset);
             QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("f%1.").arg(r) + rows[r].type)),
                      !wasReset);
         }
-        if (reset.contains(5)) QCOMPARE(list.text(5, ColType), QStringLiteral("xxx"));
+        if (reset.contains(5)) QCOMPARE(Cell(list, 5, ColType), QStringLiteral("xxx"));
     }
 };
 

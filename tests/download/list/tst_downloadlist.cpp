@@ -1,4 +1,5 @@
 #include "download/list/DownloadList.h"
+#include "support/DownloadCells.h"
 #include "support/TestContext.h"
 
 #include <QItemSelectionModel>
@@ -6,6 +7,7 @@
 #include <QtTest>
 
 using namespace peldora;
+using namespace peldora::test;
 
 namespace {
 
@@ -15,13 +17,13 @@ void FillColumn(DownloadList& list, int column, const QStringList& cells) {
         const int r = list.count();
         QVERIFY(list.AddRow(QStringLiteral("http://h/%1").arg(r), QStringLiteral("r%1").arg(r),
                             "pdf", "/tmp/", {}));
-        list.setText(r, column, cells.at(i));
+        SetCell(list, r, column, cells.at(i));
     }
 }
 
 QStringList Column(const DownloadList& list, int column) {
     QStringList out;
-    for (int r = 0; r < list.count(); ++r) out << list.text(r, column);
+    for (int r = 0; r < list.count(); ++r) out << Cell(list, r, column);
     return out;
 }
 
@@ -39,10 +41,10 @@ private slots:
         QVERIFY(list.AddRow("|http://a/1.pdf", "two", "pdf", "/d/", {}));
         QVERIFY(list.AddRow("http://a/1.pdf|", "three", "pdf", "/d/", {}));
         QCOMPARE(list.count(), 3);
-        QCOMPARE(list.text(0, ColName), QStringLiteral("one"));
+        QCOMPARE(Cell(list, 0, ColName), QStringLiteral("one"));
         QCOMPARE(list.tag(0), QStringLiteral("http://a/page"));
         QCOMPARE(list.status(0), RowStatus::Waiting);
-        for (int c : {ColSize, ColReceived, ColPercent, ColB}) QVERIFY(list.text(0, c).isEmpty());
+        for (int c : {ColSize, ColReceived, ColPercent, ColB}) QVERIFY(Cell(list, 0, c).isEmpty());
         QCOMPARE(list.RowOfKey("http://a/1.pdf|"), 2);
 
         // The index follows removals and key changes.
@@ -70,7 +72,7 @@ private slots:
         QVERIFY(list.AddRow("http://h/0", "r0 again", "pdf", "/tmp/", {}));
         QVERIFY(list.idOfRow(list.count() - 1) != first);
         list.SortByColumn(ColSize, Qt::AscendingOrder);
-        QCOMPARE(list.text(list.rowOfId(third), ColSize), QStringLiteral("2"));
+        QCOMPARE(Cell(list, list.rowOfId(third), ColSize), QStringLiteral("2"));
         QCOMPARE(list.key(list.rowOfId(third)), QStringLiteral("http://h/2"));
         QCOMPARE(list.RowOfKey("http://h/2"), list.rowOfId(third));
         // A permutation moves whole rows; anything else changes nothing.
@@ -93,8 +95,7 @@ private slots:
             const DownloadListRow row = list.row(0);
             list.RemoveRowAt(0);
             QVERIFY(!list.ContainsKey(row.key));
-            QVERIFY(list.AddRow(row.key, row.cells[ColName], row.cells[ColType],
-                                row.cells[ColFolder], row.tag));
+            QVERIFY(list.AddRow(row.key, row.name, row.type, row.folder, row.tag));
             QVERIFY(!list.AddRow(row.key, "twice", "pdf", "/tmp/", {}));
         }
         QCOMPARE(list.count(), 4);
@@ -182,8 +183,8 @@ private slots:
         list.setStatus(0, RowStatus::Downloading);
         list.setStatus(3, RowStatus::Completed);
         list.setStatus(4, RowStatus::Failed);
-        list.setText(3, ColPercent, "100%");
-        list.setText(4, ColSize, "下载失败");
+        SetCell(list, 3, ColPercent, "100%");
+        SetCell(list, 4, ColSize, "下载失败");
         QCOMPARE(list.StatisticsLine(), QStringLiteral("总数:5 正在下载:1 等待:2 已完成:1 失败:1"));
         QCOMPARE(list.RowCountText(), QStringLiteral("5条"));
         QVERIFY(!list.检测是否下载列表完毕());
@@ -202,10 +203,80 @@ private slots:
         DownloadList list;
         FillColumn(list, ColPercent, {"x", "x", "", "x", "x"});
         QCOMPARE(list.RemoveRowsWhere(
-                     [](const DownloadListRow& r) { return r.cells[ColPercent] == "x"; }),
+                     [](const DownloadListRow& r) { return r.progress.percentText() == "x"; }),
                  4);
         QCOMPARE(list.count(), 1);
         QCOMPARE(list.RowOfKey("http://h/2"), 0);
+    }
+
+    // What each kind of progress shows in the size, received and percent cells: the texts the
+    // transfers wrote before the row was typed, byte for byte.
+    void progressCells_data() {
+        QTest::addColumn<RowProgress>("progress");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("received of a total") << RowProgress::Received(250, 1000)
+                                              << QStringList{"1000", "250", "25%"};
+        QTest::newRow("all received") << RowProgress::Received(999, 999)
+                                       << QStringList{"999", "999", "100%"};
+        QTest::newRow("done, decoded size apart") << RowProgress::Done(5000, 1200)
+                                                   << QStringList{"5000", "1200", "100%"};
+        QTest::newRow("cleared") << RowProgress::Cleared() << QStringList{"", "", ""};
+        QTest::newRow("cleared with a word") << RowProgress::Cleared("无法创建文件夹")
+                                              << QStringList{"", "", "无法创建文件夹"};
+        QTest::newRow("on disk") << RowProgress::OnDisk(4096, "已存在，跳过")
+                                  << QStringList{"4096", "4096", "已存在，跳过"};
+        QTest::newRow("server wait") << RowProgress::ServerWait(90)
+                                      << QStringList{"服务器要求等待 1:30", "", ""};
+        QTest::newRow("begun, length announced") << RowProgress().withAnnouncedLength(300)
+                                                  << QStringList{"300", "0", ""};
+        QTest::newRow("begun, no length") << RowProgress().withAnnouncedLength(0)
+                                           << QStringList{"未知", "0", ""};
+        QTest::newRow("more bytes of a known length")
+            << RowProgress().withAnnouncedLength(300).withReceived(150)
+            << QStringList{"300", "150", "50%"};
+        QTest::newRow("more bytes of no length")
+            << RowProgress().withAnnouncedLength(0).withReceived(150)
+            << QStringList{"未知", "150", ""};
+        QTest::newRow("no length, ended") << RowProgress().withAnnouncedLength(0).withReceived(150)
+                                                 .withLengthFromReceived()
+                                          << QStringList{"150", "150", "100%"};
+        QTest::newRow("failed keeps what came") << RowProgress::Received(10, 40).withSizeWord("下载失败")
+                                                << QStringList{"下载失败", "10", "25%"};
+        QTest::newRow("skipped keeps what came")
+            << RowProgress::Received(10, 40).withPercentWord("大文件，跳过")
+            << QStringList{"40", "10", "大文件，跳过"};
+    }
+    void progressCells() {
+        QFETCH(RowProgress, progress);
+        QFETCH(QStringList, cells);
+        DownloadList list;
+        QVERIFY(list.AddRow("k", "n", "pdf", "/d/", {}));
+        list.setProgress(0, progress);
+        QCOMPARE((QStringList{Cell(list, 0, ColSize), Cell(list, 0, ColReceived),
+                              Cell(list, 0, ColPercent)}),
+                 cells);
+        QCOMPARE(list.统计未下载项数目(), cells.join(QString()).isEmpty() ? 1 : 0);
+        // The texts read back as the same progress, as a kept list reads them.
+        QCOMPARE(RowProgress::FromTexts(cells[0], cells[1], cells[2]).sizeText(), cells[0]);
+        QCOMPARE(RowProgress::FromTexts(cells[0], cells[1], cells[2]), progress);
+    }
+
+    // A change of progress is one signal over the three cells; no change, no signal.
+    void progressChangesSignalOnce() {
+        DownloadList list;
+        QVERIFY(list.AddRow("k", "n", "pdf", "/d/", {}));
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        list.setProgress(0, RowProgress::Received(1, 4));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].toModelIndex(), list.index(0, ColSize));
+        QCOMPARE(changed[0][1].toModelIndex(), list.index(0, ColPercent));
+        list.setProgress(0, RowProgress::Received(1, 4));
+        QCOMPARE(changed.size(), 1);
+        list.setName(0, "n");
+        QCOMPARE(changed.size(), 1);
+        list.setName(0, "m");
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed[1][0].toModelIndex(), list.index(0, ColName));
     }
 
     void headersAlignmentAndEditing() {
@@ -221,7 +292,7 @@ private slots:
             QVERIFY(!(list.flags(list.index(0, c)) & Qt::ItemIsEditable));
         }
         QVERIFY(!list.setData(list.index(0, 0), "renamed"));
-        QCOMPARE(list.text(0, 0), QStringLiteral("n"));
+        QCOMPARE(list.name(0), QStringLiteral("n"));
         QVERIFY(!list.data(list.index(0, 0), Qt::DecorationRole).value<QIcon>().isNull());
     }
 
@@ -268,7 +339,7 @@ private slots:
         QItemSelectionModel selection(&list);
         selection.select(list.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         list.SortByColumn(ColSize, Qt::AscendingOrder);
-        QCOMPARE(list.text(2, ColSize), QStringLiteral("30"));
+        QCOMPARE(Cell(list, 2, ColSize), QStringLiteral("30"));
         QCOMPARE(list.status(2), RowStatus::Failed);
         QCOMPARE(list.tag(2), QStringLiteral("page-of-30"));
         QCOMPARE(list.RowOfKey("http://h/0"), 2);
@@ -276,8 +347,8 @@ private slots:
         QVERIFY(!selection.isRowSelected(0, {}));
         // Rows added after a sort go to the end.
         list.AddRow("late", "late", "pdf", "/d/", {});
-        list.setText(3, ColSize, "1");
-        QCOMPARE(list.text(3, ColSize), QStringLiteral("1"));
+        SetCell(list, 3, ColSize, "1");
+        QCOMPARE(Cell(list, 3, ColSize), QStringLiteral("1"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "download/login/SiteLogin.h"
 #include "platform/qt/WebEngineBrowser.h"
 #include "platform/qt/WebProfile.h"
+#include "support/DownloadCells.h"
 #include "support/BrowserWaits.h"
 #include "download/FileBytes.h"
 #include "support/TestHttpServer.h"
@@ -197,7 +198,7 @@ private slots:
         Window w;
         QTemporaryDir dir;
         const QString first = site.server.url("/title");
-        QVERIFY(w->AddRow(first + u'|' + site.server.url("/login"), "a", "pdf", dir.path(), {}));
+        QVERIFY(w->list().AddRow(first + u'|' + site.server.url("/login"), "a", "pdf", dir.path(), {}));
         w->listView()->setCurrentIndex(w->list().index(0, 0));
         WebEngineBrowser* web = w.panel()->web1();
 
@@ -443,7 +444,7 @@ private slots:
         Window w(method);
         QTemporaryDir dir;
         const QString folder = dir.path() + u'/';
-        QVERIFY(w->AddRow(site.server.url("/files/paper.pdf"), "paper", "pdf", folder, {}));
+        QVERIFY(w->list().AddRow(site.server.url("/files/paper.pdf"), "paper", "pdf", folder, {}));
         w.fill(site.server.url("/login"), "reader", "s3cret");
         w.control<QCheckBox>("Check2")->setChecked(true);
         w->redownloadPolicyList()->setCurrentIndex(1); // web-page rows
@@ -451,7 +452,7 @@ private slots:
         w.control<QPushButton>("Command4")->click();
 
         QTRY_VERIFY_WITH_TIMEOUT(w->list().status(0) == RowStatus::Completed &&
-                                     w->list().text(0, ColType) == u"pdf",
+                                     Cell(w->list(), 0, ColType) == u"pdf",
                                  90000);
         QCOMPARE(Read(w->list().RowFilePath(0)), site.paper);
         const QList<HttpRequest> requests = site.server.requests();

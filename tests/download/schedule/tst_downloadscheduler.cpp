@@ -2,6 +2,7 @@
 #include "download/schedule/DownloadScheduler.h"
 #include "download/schedule/DownloadRunState.h"
 #include "download/schedule/TransferMethods.h"
+#include "support/DownloadCells.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <map>
 
 using namespace peldora;
+using namespace peldora::test;
 using peldora::test::FakeClock;
 
 namespace {
@@ -56,7 +58,7 @@ public:
         const int r = m_list.rowOfId(id);
         if (r >= 0 && m_list.status(r) == RowStatus::Downloading) {
             m_list.setStatus(r, RowStatus::Completed);
-            m_list.setText(r, ColPercent, QStringLiteral("100%"));
+            SetCell(m_list, r, ColPercent, QStringLiteral("100%"));
         }
         m_state.lastFinishTime = m_clock.elapsedSeconds();
         m_state.downloadBusy = false;
@@ -105,6 +107,7 @@ struct Fixture {
 
     Fixture(DownloadMethod method = DownloadMethod::Parallel, int threads = 3) {
         tc.ctx().state.downloadMethod = method;
+        state.setTransfers(&transfers); // as the download session wires them
         state.threadCount = threads;
         state.lastFinishTime = tc.clock.elapsedSeconds();
         tc.clock.advance(1);
@@ -160,15 +163,15 @@ private slots:
         f.state.autoLocate = true;
         QSignalSpy located(&f.scheduler, &DownloadScheduler::locateRow);
         f.addRows(3);
-        f.list.setText(0, ColSize, QStringLiteral("等待重新下载"));
+        SetCell(f.list, 0, ColSize, QStringLiteral("等待重新下载"));
         f.scheduler.startDownloading();
         const RowId first = f.list.idOfRow(0);
         f.transfers.duringSingle = [&](RowId id) {
             QCOMPARE(id, first);
             QCOMPARE(f.list.status(0), RowStatus::Downloading);
-            QCOMPARE(f.list.text(0, ColSize), QString());
+            QCOMPARE(Cell(f.list, 0, ColSize), QString());
             QCOMPARE(f.state.slotTable[1], first);
-            QCOMPARE(f.list.text(0, ColFolder), QDir(f.folder()).path() + u'/');
+            QCOMPARE(Cell(f.list, 0, ColFolder), QDir(f.folder()).path() + u'/');
             // Ticks that arrive while the file downloads start nothing.
             f.tc.clock.advance(5);
             f.scheduler.schedulerTick();
@@ -308,7 +311,7 @@ private slots:
         QVERIFY(f.transfers.singleStarts.isEmpty());
         QCOMPARE(f.rowsIn(RowStatus::Completed).size(), 4);
         for (int r = 0; r < 4; ++r)
-            QCOMPARE(f.list.text(r, ColPercent), QStringLiteral("已存在，跳过"));
+            QCOMPARE(Cell(f.list, r, ColPercent), QStringLiteral("已存在，跳过"));
         f.scheduler.supervisorTick();
         QVERIFY(!f.scheduler.downloading());
         QCOMPARE(f.tc.sound.played, QList<int>{102});
@@ -343,7 +346,7 @@ private slots:
         QCOMPARE(f.transfers.parallelStarts.size(), 3);
         const QString dir = QDir(f.folder()).path() + u'/';
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(f.list.text(i, ColName), names.at(i));
+            QCOMPARE(Cell(f.list, i, ColName), names.at(i));
             QCOMPARE(f.transfers.parallelStarts.at(i).path, dir + names.at(i) + ".pdf");
         }
     }
@@ -358,15 +361,16 @@ private slots:
         f.tc.clock.advance(1);
         f.scheduler.schedulerTick(); // slot 1 still holds the first name, with no file on disk
         QCOMPARE(f.transfers.parallelStarts.size(), 2);
-        QCOMPARE(f.list.text(0, ColName), QStringLiteral("A [review] B"));
-        QCOMPARE(f.list.text(1, ColName), QStringLiteral("A 『review』 B"));
+        QCOMPARE(Cell(f.list, 0, ColName), QStringLiteral("A [review] B"));
+        QCOMPARE(Cell(f.list, 1, ColName), QStringLiteral("A 『review』 B"));
         QVERIFY(QDir(f.folder()).entryList(QDir::Files).isEmpty());
     }
 
     void rowsThatCannotBeDownloadedFail_data() {
         QTest::addColumn<int>("method");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("subfolder"); // below the test folder; "-" for none at all
+        // Below the test folder; "-" for none at all; "./" before a folder used as it stands.
+        QTest::addColumn<QString>("subfolder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("word");
@@ -382,6 +386,11 @@ private slots:
                                           << "pdf" << kFolderFailedText;
         QTest::newRow("folder piece without a name")
             << two << "http://h/a.pdf" << "sub/?" "?/deeper" << "a" << "pdf" << kFolderFailedText;
+        // Nothing is made below wherever the program runs.
+        for (const int method : {one, two})
+            QTest::addRow("relative folder, method %d", method)
+                << method << "http://h/a.pdf" << "./peldora-relative/sub" << "a" << "pdf"
+                << kFolderFailedText;
         QTest::newRow("no file name") << two << "http://h/a.pdf" << "" << "" << ""
                                       << kBadTargetText;
         QTest::newRow("name that leaves the folder")
@@ -396,20 +405,23 @@ private slots:
         QFETCH(QString, word);
         Fixture f(DownloadMethod(method), 1);
         Touch(f.folder() + QStringLiteral("/file.txt"));
+        const bool relative = subfolder.startsWith(QStringLiteral("./"));
         const QString folder = subfolder == QStringLiteral("-") ? QString()
-                               : subfolder.isEmpty()           ? f.folder()
-                                                               : f.folder() + u'/' + subfolder;
+                               : relative                       ? subfolder.mid(2)
+                               : subfolder.isEmpty()            ? f.folder()
+                                                                : f.folder() + u'/' + subfolder;
         f.list.AddRow(key, name, type, folder, {});
         f.addRows(1);
         f.scheduler.startDownloading();
         f.scheduler.schedulerTick();
 
         QCOMPARE(f.list.status(0), RowStatus::Failed);
-        QCOMPARE(f.list.text(0, ColPercent), word);
+        QCOMPARE(Cell(f.list, 0, ColPercent), word);
         const bool one = DownloadMethod(method) == DownloadMethod::Single;
         QCOMPARE(f.list.status(1), one ? RowStatus::Completed : RowStatus::Downloading);
         const RowId good = f.list.idOfRow(1);
         QCOMPARE(one ? f.transfers.singleStarts : f.startedRows(), QList<RowId>{good});
+        if (relative) QVERIFY(!QDir(QStringLiteral("peldora-relative")).exists());
     }
 
     void autoStart_data() {
@@ -428,9 +440,9 @@ private slots:
         f.scheduler.options.autoStart = checked;
         f.addRows(2);
         f.list.setStatus(0, RowStatus::Completed);
-        f.list.setText(0, ColPercent, QStringLiteral("100%"));
+        SetCell(f.list, 0, ColPercent, QStringLiteral("100%"));
         f.list.setStatus(1, RowStatus::Failed); // columns 2 to 4 count, not the status
-        f.list.setText(1, ColSize, sizeCell);
+        SetCell(f.list, 1, ColSize, sizeCell);
         QSignalSpy shown(&f.scheduler, &DownloadScheduler::downloadingChanged);
         f.scheduler.supervisorTick();
         QCOMPARE(f.scheduler.downloading(), on);
@@ -457,8 +469,8 @@ private slots:
         const char* types[] = {"pdf", "htm", "xml", "pdf", "pdf"};
         for (int r = 0; r < 5; ++r) {
             f.list.setStatus(r, statuses[r]);
-            f.list.setText(r, ColType, QString::fromLatin1(types[r]));
-            f.list.setText(r, ColPercent, QStringLiteral("100%"));
+            SetCell(f.list, r, ColType, QString::fromLatin1(types[r]));
+            SetCell(f.list, r, ColPercent, QStringLiteral("100%"));
         }
         // The first look only starts the rows' wait; the list is not finished, so downloading
         // goes on meanwhile.
@@ -530,7 +542,7 @@ private slots:
         f.tc.clock.advance(100000);
         f.scheduler.supervisorTick();
         QCOMPARE(f.list.status(0), RowStatus::Failed);
-        QCOMPARE(f.list.text(0, ColPercent), DownloadScheduler::RetriesSpentText());
+        QCOMPARE(Cell(f.list, 0, ColPercent), DownloadScheduler::RetriesSpentText());
     }
 
     void errorStop_data() {
@@ -554,7 +566,7 @@ private slots:
         f.addRows(failed + 2);
         for (int r = 0; r < failed; ++r) f.list.setStatus(r, RowStatus::Failed);
         f.list.setStatus(failed, RowStatus::Completed);
-        if (htmRow) f.list.setText(failed, ColType, QStringLiteral("HTM"));
+        if (htmRow) SetCell(f.list, failed, ColType, QStringLiteral("HTM"));
         f.list.setStatus(failed + 1, RowStatus::Downloading);
         f.scheduler.startDownloading();
         f.scheduler.supervisorTick();
@@ -638,8 +650,7 @@ private slots:
         f.scheduler.startDownloading();
         f.scheduler.schedulerTick();
         QSignalSpy cleared(&f.scheduler, &DownloadScheduler::autoOptionsCleared);
-        QVERIFY(f.state.stopCommand);
-        f.state.stopCommand(); // as the window's close runs it
+        f.scheduler.stopDownloading(); // as the window's close runs it
         QCOMPARE(cleared.size(), 1);
         QVERIFY(!f.scheduler.options.autoStart && !f.scheduler.options.autoRedownload);
         QVERIFY(!f.scheduler.downloading());

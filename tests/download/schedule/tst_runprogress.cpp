@@ -6,6 +6,7 @@
 #include <QtTest>
 
 using namespace peldora;
+using namespace peldora::test;
 
 namespace {
 
@@ -21,13 +22,10 @@ struct Run {
     }
     void start(int r, qint64 size) {
         list.setStatus(r, RowStatus::Downloading);
-        list.setText(r, ColSize, QString::number(size));
-        list.setText(r, ColReceived, QStringLiteral("0"));
+        list.setProgress(r, RowProgress().withAnnouncedLength(size));
     }
     void receive(int r, qint64 received) {
-        list.setText(r, ColReceived, QString::number(received));
-        list.setText(r, ColPercent,
-                     QString::number(received * 100 / list.text(r, ColSize).toLongLong()) + u'%');
+        list.setProgress(r, list.progress(r).withReceived(received));
     }
     void second() {
         now += 1;

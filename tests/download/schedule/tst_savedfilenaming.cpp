@@ -1,5 +1,6 @@
 #include "download/list/DownloadList.h"
 #include "download/schedule/SavedFileNaming.h"
+#include "support/DownloadCells.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 using namespace peldora;
+using namespace peldora::test;
 
 namespace {
 void Touch(const QString& path, const QByteArray& bytes = "x") {
@@ -28,9 +30,9 @@ private slots:
 
         QVERIFY(!确定是需要下载(list, 0, SameNamePolicy::Skip));
         QCOMPARE(list.status(0), RowStatus::Completed);
-        QCOMPARE(list.text(0, ColSize), QStringLiteral("1234"));
-        QCOMPARE(list.text(0, ColReceived), QStringLiteral("1234"));
-        QCOMPARE(list.text(0, ColPercent), QStringLiteral("已存在，跳过"));
+        QCOMPARE(Cell(list, 0, ColSize), QStringLiteral("1234"));
+        QCOMPARE(Cell(list, 0, ColReceived), QStringLiteral("1234"));
+        QCOMPARE(Cell(list, 0, ColPercent), QStringLiteral("已存在，跳过"));
 
         QVERIFY(确定是需要下载(list, 1, SameNamePolicy::Skip));
         QCOMPARE(list.status(1), RowStatus::Waiting);
@@ -103,7 +105,7 @@ private slots:
         DownloadList list;
         list.AddRow("k", "a ", "", dir.path(), {});
         QVERIFY(!确定是需要下载(list, 0, SameNamePolicy::Skip));
-        QCOMPARE(list.text(0, ColPercent), QStringLiteral("已存在，跳过"));
+        QCOMPARE(Cell(list, 0, ColPercent), QStringLiteral("已存在，跳过"));
     }
 
     // A name that is only a counter is numbered, never emptied: the folder itself or a hidden

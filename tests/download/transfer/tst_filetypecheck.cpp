@@ -1,6 +1,8 @@
 #include "download/list/DownloadList.h"
 #include "download/schedule/DownloadRunState.h"
 #include "download/transfer/FileTypeCheck.h"
+#include "support/BusyTransfers.h"
+#include "support/DownloadCells.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -198,17 +200,17 @@ private slots:
         const bool expected[] = {true, false, true, false, false, true};
         for (int r = 0; r < list.count(); ++r) QCOMPARE(CorrectRowType(list, r), expected[r]);
 
-        QCOMPARE(list.text(0, ColName), QStringLiteral("paper[0001]"));
-        QCOMPARE(list.text(0, ColType), QStringLiteral("htm"));
+        QCOMPARE(Cell(list, 0, ColName), QStringLiteral("paper[0001]"));
+        QCOMPARE(Cell(list, 0, ColType), QStringLiteral("htm"));
         QVERIFY(QFile::exists(folder + "paper[0001].htm"));
         QVERIFY(!QFile::exists(folder + "paper.pdf"));
         QFile kept(folder + "paper.htm");
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("keep me"));
-        QCOMPARE(list.text(1, ColType), QStringLiteral("PDF"));
+        QCOMPARE(Cell(list, 1, ColType), QStringLiteral("PDF"));
         QCOMPARE(list.RowFilePath(2), folder + "again.pdf");
         QVERIFY(QFile::exists(folder + "again.pdf"));
-        QCOMPARE(list.text(3, ColType), QStringLiteral("pdf"));
+        QCOMPARE(Cell(list, 3, ColType), QStringLiteral("pdf"));
         // The row keeps finding its file when the name ends in a space.
         QVERIFY(QFile::exists(list.RowFilePath(5)));
         // A second run changes nothing.
@@ -240,8 +242,8 @@ private slots:
         DownloadList list;
         list.AddRow("k", "paper", "pdf", dir.path(), {});
         QVERIFY(CorrectRowType(list, 0));
-        QCOMPARE(list.text(0, ColName), QStringLiteral("paper[0001]"));
-        QCOMPARE(list.text(0, ColType), QStringLiteral("htm"));
+        QCOMPARE(Cell(list, 0, ColName), QStringLiteral("paper[0001]"));
+        QCOMPARE(Cell(list, 0, ColType), QStringLiteral("htm"));
         QVERIFY(QFile::exists(dir.filePath("paper[0001].htm")));
         QVERIFY(!QFile::exists(dir.filePath("paper.pdf")));
         QVERIFY(QDir(dir.filePath("paper.htm/inside")).exists());
@@ -256,7 +258,7 @@ private slots:
         DownloadList list;
         list.AddRow("k", name, "pdf", dir.path(), {});
         QVERIFY(CorrectRowType(list, 0));
-        QCOMPARE(list.text(0, ColName), QString(100, u'n'));
+        QCOMPARE(Cell(list, 0, ColName), QString(100, u'n'));
         QVERIFY(QFile::exists(list.RowFilePath(0)));
     }
 
@@ -279,14 +281,15 @@ private slots:
         检查并纠正磁盘文件类型(list, state, t.dialogs);
         QCOMPARE(t.dialogs.messageTexts(), QStringList{kBusyGuardMessage});
         QCOMPARE(t.dialogs.messages.last().icon, MessageIcon::Information);
-        QCOMPARE(list.text(0, ColType), QStringLiteral("pdf"));
+        QCOMPARE(Cell(list, 0, ColType), QStringLiteral("pdf"));
         state.schedulerTimer()->stop();
 
-        int instances = 1;
-        state.parallelInstanceCount = [&] { return instances; };
+        BusyTransfers busy;
+        busy.instances = 1;
+        state.setTransfers(&busy);
         检查并纠正磁盘文件类型(list, state, t.dialogs);
         QCOMPARE(t.dialogs.messages.size(), 2);
-        instances = 0;
+        busy.instances = 0;
 
         检查并纠正磁盘文件类型(list, state, t.dialogs);
         QCOMPARE(t.dialogs.messages.last().text, QStringLiteral("纠正文件类型：3个."));
@@ -315,14 +318,14 @@ private slots:
         list.AddRow("2", "x", "pdf", dir.filePath("gone") + "/", {});
         list.AddRow("3", "x", "pdf", "", {});
         list.setStatus(0, RowStatus::Completed);
-        list.setText(0, ColPercent, "100%");
+        SetCell(list, 0, ColPercent, "100%");
         list.setStatus(1, RowStatus::Completed);
         QDir(dir.filePath("gone")).removeRecursively();
         检查文件是否存在(list);
-        QCOMPARE(list.text(0, ColPercent), QStringLiteral("100%"));
-        QCOMPARE(list.text(1, ColPercent), QStringLiteral("不存在"));
+        QCOMPARE(Cell(list, 0, ColPercent), QStringLiteral("100%"));
+        QCOMPARE(Cell(list, 1, ColPercent), QStringLiteral("不存在"));
         QCOMPARE(list.status(1), RowStatus::Completed);
-        QCOMPARE(list.text(2, ColPercent), QStringLiteral("不存在"));
+        QCOMPARE(Cell(list, 2, ColPercent), QStringLiteral("不存在"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "download/list/RowTexts.h"
 #include "handover/RowName.h"
 #include "download/FileBytes.h"
+#include "support/DownloadCells.h"
 #include "support/GzipBytes.h"
 
 #include <QDirIterator>
@@ -97,7 +98,7 @@ class HostileServersTest : public QObject {
         void download(int method, RowId id) {
             DownloadList& list = rig->list;
             int r = list.rowOfId(id);
-            list.setText(r, ColName, SanitizeFileName(list.text(r, ColName)));
+            SetCell(list, r, ColName, SanitizeFileName(Cell(list, r, ColName)));
             const SameNamePolicy policy = rig->state.sameNamePolicy;
             if (!确定是需要下载(list, r, policy)) return;
             if (method == 1) {
@@ -105,8 +106,8 @@ class HostileServersTest : public QObject {
                 return;
             }
             const SavePath sp =
-                重命名保存路径(list.text(r, ColFolder), list.text(r, ColName), list.text(r, ColType), policy);
-            if (!sp.path.isEmpty()) list.setText(r, ColName, sp.name);
+                重命名保存路径(Cell(list, r, ColFolder), Cell(list, r, ColName), Cell(list, r, ColType), policy);
+            if (!sp.path.isEmpty()) SetCell(list, r, ColName, sp.name);
             rig->state.slotTable[1] = id;
             parallel->多线程下载(1, id, 选择url(list.key(r)), sp.path);
             QVERIFY(rig->waitUntil(120, [this] { return parallel->instanceCount() == 0; }));

@@ -6,6 +6,7 @@
 #include "download/transfer/DownloadTransfers.h"
 #include "download/TransferRig.h"
 #include "download/FileBytes.h"
+#include "support/DownloadCells.h"
 
 #include <QtTest>
 
@@ -69,7 +70,7 @@ private slots:
         for (int r = 0; r < rig.list.count(); ++r) {
             const RowId id = rig.list.idOfRow(r);
             QCOMPARE(rig.list.status(r), RowStatus::Completed);
-            QCOMPARE(rig.list.text(r, ColPercent), QStringLiteral("100%"));
+            QCOMPARE(Cell(rig.list, r, ColPercent), QStringLiteral("100%"));
             const QString path = rig.list.RowFilePath(r);
             QCOMPARE(Read(path), bodies.value(rowOf.value(id)));
             files.insert(path);

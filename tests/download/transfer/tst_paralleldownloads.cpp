@@ -234,7 +234,7 @@ private slots:
         TransferRig& rig = *run.rig;
         run.parallel->setOptions({true, true});
         QSignalSpy login(run.parallel.get(), &ParallelDownloads::webPageReceived);
-        QSignalSpy panel2(run.parallel.get(), &ParallelDownloads::panel2TextChanged);
+        QSignalSpy panel2(run.parallel.get(), &ParallelDownloads::downloadFinished);
         rig.tc.clock.steady = 7000;
         const RowId id = run.start(1, m_server.serveFresh(Fixed(HttpResponse::Html(kPage))));
         QVERIFY(run.settle());

@@ -1,6 +1,7 @@
 #include "download/transfer/MimeTypeToExt.h"
 #include "download/transfer/SingleTransfer.h"
 #include "download/TransferRig.h"
+#include "support/DownloadCells.h"
 #include "support/GzipBytes.h"
 
 #include <QNetworkAccessManager>
@@ -312,7 +313,7 @@ private slots:
         TransferRig& rig = *run.rig;
         const RowId id = rig.addRow(QStringLiteral("http://127.0.0.1:%1/a.pdf").arg(ClosedPort()));
         QStringList panel3;
-        connect(run.transfer.get(), &SingleTransfer::panel3TextChanged, this,
+        connect(run.transfer.get(), &SingleTransfer::connectionStateChanged, this,
                 [&](const QString& t) { panel3 << t; });
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.status(id), RowStatus::Failed);
@@ -496,7 +497,7 @@ private slots:
         QSignalSpy ended(run.transfer.get(), &SingleTransfer::fileEnded);
         rig.tc.pump.onPump = [&] {
             const int row = rig.row(id);
-            if (row >= 0 && rig.list.text(row, ColReceived).toInt() > 0) rig.list.RemoveRowAt(row);
+            if (row >= 0 && Cell(rig.list, row, ColReceived).toInt() > 0) rig.list.RemoveRowAt(row);
         };
         run.transfer->Inet下载当前文件(id);
         rig.tc.pump.onPump = {};
@@ -513,10 +514,16 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("folder"); // relative to the download folder; "/" is the root
         QTest::addColumn<QString>("word");
-        QTest::newRow("no address") << "" << "paper" << "pdf" << "" << "无下载地址";
-        QTest::newRow("folder blocked by a file") << "ok" << "paper" << "pdf" << "blocker/sub" << "无法创建文件夹";
-        QTest::newRow("the root") << "ok" << "paper" << "pdf" << "/" << "无法创建文件夹";
-        QTest::newRow("no name and no type") << "ok" << "" << "" << "" << "保存路径无效";
+        QTest::addColumn<QStringList>("entries"); // what the download folder holds afterwards
+        const QStringList blocker{QStringLiteral("blocker")};
+        QTest::newRow("no address") << "" << "paper" << "pdf" << "" << "无下载地址" << blocker;
+        QTest::newRow("folder blocked by a file") << "ok" << "paper" << "pdf" << "blocker/sub" << "无法创建文件夹" << blocker;
+        QTest::newRow("the root") << "ok" << "paper" << "pdf" << "/" << "无法创建文件夹" << blocker;
+        QTest::newRow("no name and no type") << "ok" << "" << "" << "" << "保存路径无效" << blocker;
+        // The part of the folder that could be made stays empty: no download goes there.
+        QTest::newRow("a piece of the folder without a name")
+            << "ok" << "paper" << "pdf" << "sub/?" "?/deeper" << "无法创建文件夹"
+            << QStringList{QStringLiteral("blocker"), QStringLiteral("sub")};
     }
     void unusableRows() {
         QFETCH(QString, address);
@@ -533,7 +540,8 @@ private slots:
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.status(id), RowStatus::Failed);
         QTEST(rig.cell(id, ColPercent), "word");
-        QCOMPARE(rig.files(), QStringList{QStringLiteral("blocker")});
+        QTEST(rig.files(), "entries");
+        QVERIFY(QDir(rig.folder() + QStringLiteral("sub")).isEmpty());
     }
 
     // A folder where the file should go cannot be replaced; it stays.
@@ -555,8 +563,8 @@ private slots:
         TransferRig& rig = *run.rig;
         run.transfer->setOptions({true, true});
         QStringList panel2;
-        connect(run.transfer.get(), &SingleTransfer::panel2TextChanged, this,
-                [&](const QString& t) { panel2 << t; });
+        for (auto message : {&SingleTransfer::downloadStarted, &SingleTransfer::downloadFinished})
+            connect(run.transfer.get(), message, this, [&](const QString& t) { panel2 << t; });
         QSignalSpy login(run.transfer.get(), &SingleTransfer::webPageReceived);
         const RowId page = rig.addRow(m_server.serveFresh(Fixed(HttpResponse::Html(kPage))), QStringLiteral("page"));
         rig.tc.clock.steady = 5000;

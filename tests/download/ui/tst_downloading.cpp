@@ -3,6 +3,7 @@
 #include "context/SettingsStore.h"
 #include "download/ui/DownloadWindow.h"
 #include "download/FileBytes.h"
+#include "support/DownloadCells.h"
 #include "support/TestHttpServer.h"
 #include "support/ui/UiTest.h"
 
@@ -75,7 +76,7 @@ private slots:
         w->policyOption(SameNamePolicy::Overwrite)->setChecked(true);
         if (method == 2) w->threadCountList()->setCurrentText(QStringLiteral("3"));
         for (const char* name : {"a", "b", "c", "gone"})
-            QVERIFY(w->AddRow(site.server.url(QStringLiteral("/%1.pdf").arg(name)),
+            QVERIFY(w->list().AddRow(site.server.url(QStringLiteral("/%1.pdf").arg(name)),
                               QString::fromLatin1(name), "pdf", folder, {}));
         w->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(w->list().检测是否下载列表完毕(), 60000);
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(Read(folder + "c.pdf"), site.c);
         for (int r = 0; r < 3; ++r) {
             QCOMPARE(w->list().status(r), RowStatus::Completed);
-            QCOMPARE(w->list().text(r, ColPercent), QStringLiteral("100%"));
+            QCOMPARE(Cell(w->list(), r, ColPercent), QStringLiteral("100%"));
         }
         QCOMPARE(w->list().status(3), RowStatus::Failed);
         QCOMPARE(Read(folder + "gone.pdf"), QByteArray("the user's own copy"));
@@ -114,13 +115,13 @@ private slots:
         QTemporaryDir dir;
         auto* w = new DownloadWindow(t.ctx());
         QPointer<DownloadWindow> guard(w);
-        QVERIFY(w->AddRow(server.url("/slow.pdf"), "slow", "pdf", dir.path() + u'/', {}));
+        QVERIFY(w->list().AddRow(server.url("/slow.pdf"), "slow", "pdf", dir.path() + u'/', {}));
         // Method 1 runs inside the scheduler's tick: the user's clicks arrive while it pumps.
         bool closed = false;
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
             if (!guard || closed) return;
-            const QString received = guard->list().text(0, ColReceived);
+            const QString received = Cell(guard->list(), 0, ColReceived);
             if (received.isEmpty() || received == QStringLiteral("0")) return;
             guard->findChild<QPushButton*>(QStringLiteral("Command31"))->click();
             QCOMPARE(guard->list().status(0), RowStatus::Failed);

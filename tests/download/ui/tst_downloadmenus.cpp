@@ -1,6 +1,7 @@
 // The list menu of the download window: which entries are on, the context menu's states, and a
 // few commands run through their entries.
 #include "download/ui/DownloadWindow.h"
+#include "support/DownloadCells.h"
 #include "support/ui/UiTest.h"
 
 #include <QAction>
@@ -59,7 +60,7 @@ private slots:
         TestContext t;
         QPointer<DownloadWindow> w = new DownloadWindow(t.ctx());
         for (int i = 0; i < 4; ++i)
-            w->AddRow(QStringLiteral("http://h/%1").arg(i), QStringLiteral("名称%1").arg(i),
+            w->list().AddRow(QStringLiteral("http://h/%1").arg(i), QStringLiteral("名称%1").arg(i),
                       QStringLiteral("pdf"), QStringLiteral("/nowhere/"), QString());
         w->command("menu全选专利列表")->trigger();
         QCOMPARE(w->listView()->selectionModel()->selectedRows().size(), 4);
@@ -77,7 +78,7 @@ private slots:
                 w->list().index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w->command("menu清除选中项")->trigger();
         QCOMPARE(w->list().count(), 2);
-        QCOMPARE(w->list().text(1, ColName), QStringLiteral("名称2"));
+        QCOMPARE(Cell(w->list(), 1, ColName), QStringLiteral("名称2"));
         QCOMPARE(w->rowCountLabel()->text(), QStringLiteral("2条"));
 
         w->command("menu最新版本")->trigger();

@@ -4,6 +4,8 @@
 #include "download/commands/DownloadListEvents.h"
 #include "download/list/OwnFiles.h"
 #include "download/ui/DownloadWindow.h"
+#include "support/BusyTransfers.h"
+#include "support/DownloadCells.h"
 #include "support/ui/UiTest.h"
 
 #include <QAction>
@@ -91,8 +93,8 @@ private slots:
         QVERIFY(!w->listView()->header()->isSortIndicatorShown());
         QCOMPARE(w->listView()->header()->sectionSize(0), 10583 / 15);
 
-        QVERIFY(w->AddRow("http://a/1.pdf", "one", "pdf", "/d/", {}));
-        QVERIFY(!w->AddRow("http://a/1.pdf", "dup", "pdf", "/d/", {}));
+        QVERIFY(w->list().AddRow("http://a/1.pdf", "one", "pdf", "/d/", {}));
+        QVERIFY(!w->list().AddRow("http://a/1.pdf", "dup", "pdf", "/d/", {}));
         QCOMPARE(w->rowCountLabel()->text(), QStringLiteral("1条"));
     }
 
@@ -186,13 +188,16 @@ private slots:
         QFETCH(QString, situation);
         TestContext t;
         Window w(t);
-        w->AddRow("k", "n", "pdf", "/d/", {});
+        w->list().AddRow("k", "n", "pdf", "/d/", {});
         if (situation != "waiting") w->list().setStatus(0, RowStatus::Completed);
         if (situation == "scheduler") w->state().schedulerTimer()->start();
-        if (situation == "single") w->state().singleTransferExecuting = [] { return true; };
-        if (situation == "parallel") w->state().parallelInstanceCount = [] { return 2; };
-        int stops = 0;
-        w->state().stopCommand = [&] { ++stops; };
+        BusyTransfers busy;
+        busy.executing = situation == "single";
+        busy.instances = situation == "parallel" ? 2 : 0;
+        if (situation == "single" || situation == "parallel") w->state().setTransfers(&busy);
+        // The stop command says so by clearing the automatic options.
+        QSignalSpy stopped(&w->scheduler(), &DownloadScheduler::autoOptionsCleared);
+        const auto stops = [&] { return int(stopped.size()); };
         w->policyOption(SameNamePolicy::Skip)->setChecked(true);
         w->threadCountList()->setCurrentIndex(4);
 
@@ -208,12 +213,12 @@ private slots:
         QCOMPARE(Setting(t, keys::kPatentDownload, keys::kSameNamePolicy), QStringLiteral("跳过"));
         QCOMPARE(Setting(t, keys::kSettings, keys::kDownloadMethod), QStringLiteral("2"));
         QCOMPARE(Setting(t, keys::kDownload, keys::kThreads), QStringLiteral("<none>"));
-        QCOMPARE(stops, 0);
+        QCOMPARE(stops(), 0);
         QVERIFY(w->state().supervisorTimer()->isActive());
 
         t.dialogs.messageAnswers = {MessageAnswer::Yes};
         QVERIFY(w->close());
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops(), 1);
         QCOMPARE(Setting(t, keys::kDownload, keys::kThreads), QStringLiteral("4"));
     }
 
@@ -231,26 +236,26 @@ private slots:
     void closeDuringWorkWaitsForTheWork() {
         TestContext t;
         Window w(t);
-        w->AddRow("k", "n", "pdf", "/d/", {});
+        w->list().AddRow("k", "n", "pdf", "/d/", {});
         w->list().setStatus(0, RowStatus::Downloading);
-        int stops = 0;
-        w->state().stopCommand = [&] { ++stops; };
+        QSignalSpy stopped(&w->scheduler(), &DownloadScheduler::autoOptionsCleared);
+        const auto stops = [&] { return int(stopped.size()); };
         bool aliveAfterPump = false;
         w->supervisorTick = [&] {
             DownloadWindow* self = w.w;
             t.dialogs.messageAnswers = {MessageAnswer::Yes};
             QVERIFY(!self->close()); // held back while this handler runs
-            QCOMPARE(stops, 1);
+            QCOMPARE(stops(), 1);
             QVERIFY(!self->state().supervisorTimer()->isActive());
             t.ctx().pump.processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             aliveAfterPump = !w.w.isNull();
-            self->list().setText(0, ColSize, QStringLiteral("still here"));
+            SetCell(self->list(), 0, ColSize, QStringLiteral("still here"));
         };
         w->state().supervisorTimer()->setInterval(0);
         QTRY_VERIFY(aliveAfterPump);
         QTRY_VERIFY(w.w.isNull());
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops(), 1);
         QCOMPARE(t.dialogs.messages.size(), 1); // asked once, not again when carried out
     }
 
@@ -266,7 +271,7 @@ private slots:
         t.ctx().state.keepLists = keep;
         {
             Window w(t);
-            w->AddRow("k", "n", "pdf", "/d/", {});
+            w->list().AddRow("k", "n", "pdf", "/d/", {});
             t.dialogs.messageAnswers = {MessageAnswer::Yes};
             QVERIFY(w->close());
         }
@@ -281,8 +286,8 @@ private slots:
         Window w(t);
         for (const char* size : {"9", "100", "10"}) {
             const int r = w->list().count();
-            w->AddRow(QString::number(r), "n", "pdf", "/d/", {});
-            w->list().setText(r, ColSize, size);
+            w->list().AddRow(QString::number(r), "n", "pdf", "/d/", {});
+            SetCell(w->list(), r, ColSize, size);
         }
         QHeaderView* header = w->listView()->header();
         w->state().schedulerTimer()->start();
@@ -292,12 +297,12 @@ private slots:
         emit header->sectionClicked(ColSize);
         QCOMPARE(t.dialogs.messageTexts(), QStringList(2, QStringLiteral("停止下载后方可排序！")));
         QCOMPARE(t.dialogs.messages.first().icon, MessageIcon::Information);
-        QCOMPARE(w->list().text(0, ColSize), QStringLiteral("9"));
+        QCOMPARE(Cell(w->list(), 0, ColSize), QStringLiteral("9"));
 
         w->state().downloadBusy = false;
         emit header->sectionClicked(ColSize);
-        QCOMPARE(w->list().text(0, ColSize), QStringLiteral("100"));
-        QCOMPARE(w->list().text(2, ColSize), QStringLiteral("9"));
+        QCOMPARE(Cell(w->list(), 0, ColSize), QStringLiteral("100"));
+        QCOMPARE(Cell(w->list(), 2, ColSize), QStringLiteral("9"));
     }
 
     void guards() {
@@ -305,11 +310,13 @@ private slots:
         DownloadRunState state;
         QVERIFY(!state.RefusedByBusyGuard(t.dialogs));
         QVERIFY(!state.RefusedByRunFlagGuard(t.dialogs));
-        state.singleTransferExecuting = [] { return true; };
+        BusyTransfers busy;
+        busy.executing = true;
+        state.setTransfers(&busy);
         QVERIFY(state.RefusedByBusyGuard(t.dialogs));
         // The busy guard does not look at the run flag, nor the run-flag guard at transfers.
         QVERIFY(!state.RefusedByRunFlagGuard(t.dialogs));
-        state.singleTransferExecuting = {};
+        busy.executing = false;
         state.downloadBusy = true;
         QVERIFY(!state.RefusedByBusyGuard(t.dialogs));
         QVERIFY(state.RefusedByRunFlagGuard(t.dialogs));
@@ -361,7 +368,7 @@ private slots:
         list.AddRow("k", "paper", "pdf", dir.path() + "/", {});
         if (fileThere && ours) RecordWrittenFile(list, 0, path);
         list.setStatus(0, RowStatus(status));
-        for (int c : {ColSize, ColReceived, ColPercent}) list.setText(0, c, "4");
+        for (int c : {ColSize, ColReceived, ColPercent}) SetCell(list, 0, c, "4");
         双击下载项(list, 0, t.shell, t.dialogs);
         QCOMPARE(int(list.status(0)), statusAfter);
         QCOMPARE(QFile::exists(path), fileAfter);
@@ -371,7 +378,7 @@ private slots:
         if (!message.isEmpty()) QCOMPARE(t.dialogs.messages.first().icon, MessageIcon::Critical);
         const bool cleared = status == int(RowStatus::Failed);
         for (int c : {ColSize, ColReceived, ColPercent})
-            QCOMPARE(list.text(0, c).isEmpty(), cleared);
+            QCOMPARE(Cell(list, 0, c).isEmpty(), cleared);
         双击下载项(list, -1, t.shell, t.dialogs); // no focused row
     }
 
@@ -383,7 +390,7 @@ private slots:
         w->resize(900, 500);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.w));
-        w->AddRow("k", "paper", "pdf", dir.path() + "/", {});
+        w->list().AddRow("k", "paper", "pdf", dir.path() + "/", {});
         w->list().setStatus(0, RowStatus::Failed);
         w->listView()->setCurrentIndex(w->list().index(0, 0));
         QWidget* area = w->listView()->viewport();
@@ -409,8 +416,8 @@ private slots:
         QTemporaryDir dir;
         Write(dir.filePath("here.pdf"), "%PDF");
         Window w(t);
-        w->AddRow("1", "here", "pdf", dir.path() + "/", {});
-        w->AddRow("2", "absent", "pdf", dir.path() + "/", {});
+        w->list().AddRow("1", "here", "pdf", dir.path() + "/", {});
+        w->list().AddRow("2", "absent", "pdf", dir.path() + "/", {});
         w->list().setStatus(0, RowStatus::Completed);
         w->setWindowState(Qt::WindowNoState);
         w->setGeometry(0, 0, 1200, 600);
@@ -455,19 +462,19 @@ private slots:
         QCOMPARE(captions, (QStringList{"设置", "自动定位到下载项", "-", "检查文件是否存在",
                                         "检查并纠正磁盘文件类型", "-", "清空IE浏览器缓存",
                                         "打开文件判断类型"}));
-        w->AddRow("k", "x", "pdf", dir.path(), {});
+        w->list().AddRow("k", "x", "pdf", dir.path(), {});
         w->command("menu检查文件是否存在")->trigger();
-        QCOMPARE(w->list().text(0, ColPercent), QStringLiteral("不存在"));
+        QCOMPARE(Cell(w->list(), 0, ColPercent), QStringLiteral("不存在"));
 
         Write(dir.filePath("page.pdf"), "<html ><body></body></html>");
-        w->AddRow("p", "page", "pdf", dir.path(), {});
+        w->list().AddRow("p", "page", "pdf", dir.path(), {});
         w->state().schedulerTimer()->start();
         w->command("menu检查并纠正磁盘文件类型")->trigger();
         w->state().schedulerTimer()->stop();
         w->command("menu检查并纠正磁盘文件类型")->trigger();
         QCOMPARE(t.dialogs.messageTexts(),
                  (QStringList{"停止下载以后，才能执行此操作！", "纠正文件类型：1个."}));
-        QCOMPARE(w->list().text(1, ColType), QStringLiteral("htm"));
+        QCOMPARE(Cell(w->list(), 1, ColType), QStringLiteral("htm"));
 
         t.dialogs.fileAnswers = {dir.filePath("page.htm")};
         w->command("menu打开文件判断类型")->trigger();

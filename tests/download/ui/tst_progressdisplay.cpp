@@ -5,6 +5,7 @@
 #include "download/ui/DownloadWindow.h"
 #include "download/ui/ProgressBarDelegate.h"
 #include "download/ui/RunStatusPanel.h"
+#include "support/DownloadCells.h"
 #include "support/ui/UiTest.h"
 
 #include <QImage>
@@ -60,11 +61,11 @@ private slots:
             list.AddRow(QStringLiteral("https://h/%1.pdf").arg(i), QStringLiteral("f"),
                         QStringLiteral("pdf"), QStringLiteral("/tmp/"), {});
         list.setStatus(0, RowStatus::Downloading);
-        list.setText(0, ColPercent, QStringLiteral("45%"));
+        SetCell(list, 0, ColPercent, QStringLiteral("45%"));
         list.setStatus(1, RowStatus::Completed);
-        list.setText(1, ColPercent, QStringLiteral("45%"));
+        SetCell(list, 1, ColPercent, QStringLiteral("45%"));
         list.setStatus(2, RowStatus::Downloading);
-        list.setText(2, ColPercent, QStringLiteral("90%"));
+        SetCell(list, 2, ColPercent, QStringLiteral("90%"));
         QWidget parent;
         QTreeView* view = MakeDownloadListView(list, &parent);
         QAbstractItemDelegate* bar = view->itemDelegateForColumn(ColPercent);
