@@ -8,13 +8,26 @@
 namespace peldora {
 
 ServerAnswer ReportReply(HostPacer& pacer, const QString& host, const QNetworkReply& reply,
-                         const Clock& clock) {
+                         const Clock& clock, const HostPacer::Ticket& ticket) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto retryAfter = RetryAfterSeconds(reply.rawHeader("Retry-After"), clock.currentUtc());
     const double now = clock.elapsedSeconds();
     ServerAnswer a;
-    a.answer = pacer.answered(host, status, retryAfter, now);
+    a.answer = pacer.answered(host, status, retryAfter, now, ticket);
     a.seconds = retryAfter ? double(*retryAfter) : pacer.waitSecondsLeft(host, now);
+    // A wait that became our own pause (the fifth failure in a row) says so.
+    if (pacer.waitSecondsLeft(host, now) > 0) a.reason = pacer.holdReason(host);
+    if (a.reason == HostPacer::Reason::Failures) a.seconds = pacer.waitSecondsLeft(host, now);
+    return a;
+}
+
+ServerAnswer HostHold(const HostPacer& pacer, const QString& host, double now) {
+    ServerAnswer a;
+    a.seconds = pacer.waitSecondsLeft(host, now);
+    if (a.seconds > 0) {
+        a.answer = HostPacer::Answer::Wait;
+        a.reason = pacer.holdReason(host);
+    }
     return a;
 }
 
@@ -28,7 +41,7 @@ void HoldRowForServer(DownloadList& list, int row, const ServerAnswer& answer) {
         return;
     }
     list.setText(row, ColPercent, QString());
-    list.setText(row, ColSize, HostPacer::WaitingWord(answer.seconds));
+    list.setText(row, ColSize, HostPacer::HoldWord(answer.reason, answer.seconds));
     list.setStatus(row, RowStatus::Waiting);
 }
 
@@ -50,8 +63,9 @@ QString HostWaitLine(const QList<HostPacer::HostWait>& waits, double now,
 }
 
 bool ShowsServerWait(const DownloadList& list, int row) {
-    return list.status(row) == RowStatus::Waiting &&
-           list.text(row, ColSize).startsWith(HostPacer::WaitingPrefix());
+    if (list.status(row) != RowStatus::Waiting) return false;
+    const QString word = list.text(row, ColSize);
+    return word.startsWith(HostPacer::WaitingPrefix()) || word.startsWith(HostPacer::PausedPrefix());
 }
 
 } // namespace peldora
