@@ -8,7 +8,9 @@ bool RateWatchdog::tooSlow(double now, qint64 received) {
     const double windowStart = now - kWindowSeconds;
     while (m_samples.size() > 1 && m_samples[1].first <= windowStart) m_samples.pop_front();
     const auto& [since, bytes] = m_samples.front();
-    return since <= windowStart && received - bytes < kFloorBytes;
+    // Nothing at all over the window is a stall, which the transfers' stall limits end in their
+    // own words; this is for the bytes that keep those limits from ever running out.
+    return since <= windowStart && received > bytes && received - bytes < kFloorBytes;
 }
 
 } // namespace peldora

@@ -7,9 +7,10 @@ namespace peldora {
 
 // Ends a transfer that trickles. The stall limits start again with every byte, so a server
 // that sends a byte now and then would hold a transfer (and under method 1 the whole list) for
-// ever; this one looks at the rate. Once the first bytes are in, a transfer that brings fewer
-// than kFloorBytes over a whole window of kWindowSeconds (under 1 KiB/s for a minute) is too
-// slow. Told the time and the bytes so far; never reads a clock.
+// ever; this one looks at the rate. Once the first bytes are in, a transfer that still brings
+// bytes but fewer than kFloorBytes over a whole window of kWindowSeconds (under 1 KiB/s for a
+// minute) is too slow; one that brings none is stalled, and left to the stall limits. Told the
+// time and the bytes so far; never reads a clock.
 class RateWatchdog {
 public:
     static constexpr double kWindowSeconds = 60;
