@@ -244,7 +244,7 @@ void DownloadScheduler::refreshServerWaits() {
     const double now = m_ctx.clock.elapsedSeconds();
     for (int r = 0; r < m_list.count(); ++r) {
         if (!ShowsServerWait(m_list, r)) continue;
-        const QString host = HostPacer::HostOf(选择url(m_list.key(r)));
+        const QString host = hostOfRow(r);
         const double left = p->waitSecondsLeft(host, now);
         // A wait that is over leaves the row plainly waiting.
         m_list.setText(r, ColSize, left > 0 ? HostPacer::HoldWord(p->holdReason(host), left) : QString());
