@@ -16,8 +16,11 @@ public:
     static constexpr double kCloserFactor = 0.9;
     // A spacing that drew a wait is never come within this factor of again.
     static constexpr double kMarginFactor = 1.1;
-    // The closest spacing ever kept while the flow is on: no two requests at the same moment.
-    static constexpr double kLeastSpacing = 0.25;
+    // The closest spacing ever kept while the flow is on: a host that has asked us to slow
+    // down gets at most one request a second, whatever its answers since. Coming closer would
+    // gain nothing on the scheduler's one-second tick, and against a server that allows
+    // exactly one a second, a tick that comes a little early would draw a wait.
+    static constexpr double kLeastSpacing = 1;
     // The widest spacing a pace starts from, whatever the server asked.
     static constexpr double kWidestSpacing = 600;
     // Calm answers at the closest spacing that earn one more request at a time.
