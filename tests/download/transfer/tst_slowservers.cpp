@@ -14,8 +14,9 @@ using namespace peldora::test;
 namespace {
 
 // How long (fake seconds) the slow row may take at most: the floor's window after its first
-// bytes, and room for the ticks around it. Past this the test stops the run.
-constexpr double kBound = RateWatchdog::kWindowSeconds + 30;
+// bytes, and room for the ticks and the watchdog's looks around it (each look may come
+// seconds of fake time apart). Past this the test stops the run.
+constexpr double kBound = RateWatchdog::kWindowSeconds + 60;
 
 struct SlowRun {
     TransferRig rig;
