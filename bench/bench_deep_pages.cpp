@@ -11,6 +11,7 @@
 #include "support/BrowserWaits.h"
 #include "support/TestContext.h"
 #include "support/TestHttpServer.h"
+#include "Figure.h"
 #include "RunStats.h"
 
 #include <QApplication>
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
                     messages > 0 ? "message" : "rows", s.median, s.min, s.max,
                     s.max < 5000 ? "" : "  OVER 5 s");
         std::printf("    last run: %d rows, %d messages over all runs\n", rows, messages);
+        char name[160];
+        std::snprintf(name, sizeof name, "%s, click to %s, median", c.name,
+                      messages > 0 ? "message" : "rows");
+        PrintFigure(name, s.median, "ms", "<", 5000);
         std::fflush(stdout);
         if (ms.back() >= 5000) code = 1;
     }

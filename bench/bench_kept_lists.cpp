@@ -7,6 +7,7 @@
 #include "download/list/DownloadListFile.h"
 #include "search/SearchListFile.h"
 #include "support/TestContext.h"
+#include "Figure.h"
 #include "RunStats.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,9 @@ struct Figures {
         const RunStats s = Summarise(ms);
         std::printf("%s %d rows: %.1f ms (median of %d, spread %.1f..%.1f) [%s]\n", what, kRows,
                     s.median, int(ms.size()), s.min, s.max, list);
+        char name[160];
+        std::snprintf(name, sizeof name, "%s of %d rows: %s, median", list, kRows, what);
+        PrintFigure(name, s.median, "ms");
     }
 };
 
@@ -97,6 +101,9 @@ void Measure(const char* name, Keep keep, Fill fill, Snapshot snapshot, Encode e
     writeOnly.report("of which writing aside", name);
     restore.report("restore", name);
     std::printf("file: %lld bytes [%s]\n", bytes, name);
+    char figure[160];
+    std::snprintf(figure, sizeof figure, "%s of %d rows: file", name, kRows);
+    PrintFigure(figure, double(bytes) / 1e6, "MB");
 }
 
 } // namespace

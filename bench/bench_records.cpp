@@ -13,6 +13,7 @@
 #include "support/BrowserWaits.h"
 #include "support/TestContext.h"
 #include "support/TestHttpServer.h"
+#include "Figure.h"
 #include "RunStats.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ bool BenchPage(SearchWindow& window) {
     std::printf("(a) 加入本页到列表, %d entries with records, button to rows, %d runs: median %.1f ms, "
                 "min %.1f ms, max %.1f ms (target < 1000 ms)\n",
                 kEntries, kPageRuns, s.median, s.min, s.max);
-    std::fflush(stdout);
+    PrintFigure("加入本页到列表, 2,000 entries with records, median", s.median, "ms", "<", 1000);
     return true;
 }
 
@@ -132,15 +133,20 @@ bool BenchExports(TestContext& tc) {
             const QByteArray text = format == RecordFormat::Ris ? RisText(entries) : BibTeXText(entries);
             linesOnly.push_back(Ms(t));
         }
+        const char* formatName = format == RecordFormat::Ris ? "RIS" : "BibTeX";
         const RunStats l = Summarise(linesOnly);
         std::printf("    (of which building the text: median %.1f ms, min %.1f ms, max %.1f ms)\n",
                     l.median, l.min, l.max);
         const RunStats s = Summarise(runs);
         std::printf("(b) export %d records as %s (%.1f MB), %d runs: median %.1f ms, min %.1f ms, "
                     "max %.1f ms (target < 200 ms)\n",
-                    kRecords, format == RecordFormat::Ris ? "RIS" : "BibTeX", double(size) / 1e6,
+                    kRecords, formatName, double(size) / 1e6,
                     kExportRuns, s.median, s.min, s.max);
-        std::fflush(stdout);
+        char name[160];
+        std::snprintf(name, sizeof name, "export 20,000 records as %s, median", formatName);
+        PrintFigure(name, s.median, "ms", "<", 200);
+        std::snprintf(name, sizeof name, "of which building the %s text, median", formatName);
+        PrintFigure(name, l.median, "ms");
     }
     return true;
 }

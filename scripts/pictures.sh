@@ -8,7 +8,7 @@ scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
 programs=(bench_first_start bench_download_live bench_login_page bench_tools_windows bench_list_commands
-          bench_records)
+          bench_records bench_webapi)
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${programs[@]}" >/dev/null
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox"
@@ -31,4 +31,5 @@ on 1600x1000 "$B/bench_tools_windows" cache 1 docs/cache-viewer.png
 on 1600x1000 "$B/bench_tools_windows" about 1 docs/about-box.png
 on 1280x900 "$B/bench_list_commands" --options-picture docs/options-dialog.png
 on 1280x800 "$B/bench_records" --picture docs/export-records.png
+on 1280x800 "$B/bench_webapi" --picture docs/webapi-window.png
 echo "pictures taken: $(ls docs/*.png | wc -l) in docs/"

@@ -1,20 +1,25 @@
 #include "common/FolderFile.h"
+#include "common/SystemFileCalls.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 namespace peldora {
 
 namespace {
 
-// What a new file of the program gets: readable by all, writable by its owner (a temporary
-// file starts readable by its owner only).
-constexpr QFileDevice::Permissions kNewFilePermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-    QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// Attempts at a free temporary name before giving up (each name is random: a clash is rare).
+constexpr int kTemporaryNameTries = 100;
+
+QString RandomLetters(int count) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QChar(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return out;
+}
 
 // A name beside `path` where nothing is, for an old file moved out of the way.
 QString FreeNameBeside(const QString& path) {
@@ -36,11 +41,9 @@ bool NameTaken(const QString& path) {
 }
 
 bool RenameInFolder(const QString& from, const QString& to) {
-    if (from.isEmpty() || NameTaken(to)) return false;
-    // A link as the source is renamed as the link.
-    const QFileInfo source(from);
-    if (!source.isSymLink() && !source.exists()) return false;
-    return QFile::rename(from, to) && NameTaken(to) && !NameTaken(from);
+    // Testing the name first and renaming afterwards would leave a moment in which a link can
+    // appear at `to`; the system's no-replace rename tests and renames in one step.
+    return RenameNoReplace(from, to);
 }
 
 FolderFile::FolderFile(const QString& target, bool replaceExisting)
@@ -59,17 +62,20 @@ bool FolderFile::open() {
     if (m_file) return m_file->isOpen();
     const QFileInfo info(m_target);
     if (m_target.isEmpty() || info.fileName().isEmpty()) return false;
-    // The template is a new name in the target's own folder; QTemporaryFile creates it
-    // exclusively, so a link planted under that name is never followed.
-    // A short name of its own, so a target name near the file system's limit still has room.
-    m_file = std::make_unique<QTemporaryFile>(info.absolutePath() +
-                                              QStringLiteral("/.peldora-XXXXXX.part"));
-    m_file->setAutoRemove(true);
-    if (!m_file->open()) {
-        m_file.reset();
-        return false;
+    // A new name in the target's own folder, short so that a target name near the file
+    // system's limit still has room. The file is created only where nothing is (a link planted
+    // under that name is never followed), with the mode the user's umask gives a new file.
+    for (int i = 0; i < kTemporaryNameTries; ++i) {
+        const QString path =
+            info.absolutePath() + QStringLiteral("/.peldora-") + RandomLetters(6) + QStringLiteral(".part");
+        auto file = std::make_unique<QFile>(path);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_file = std::move(file);
+            return true;
+        }
+        if (!NameTaken(path)) return false; // not a clash: the folder takes no file
     }
-    return true;
+    return false;
 }
 
 bool FolderFile::isOpen() const {
@@ -95,10 +101,13 @@ bool FolderFile::commit() {
         return false;
     }
     const QFileInfo existing(m_target);
-    // A replaced file's permissions carry over, as a file saved in place would keep them.
+    // A replaced file's permissions carry over, as a file saved in place would keep them; a new
+    // file keeps the mode it was created with.
     const bool replacesFile = existing.exists() && !existing.isSymLink() && !existing.isDir();
-    m_file->setPermissions(replacesFile ? existing.permissions() : kNewFilePermissions);
+    if (replacesFile) m_file->setPermissions(existing.permissions());
     if (m_time.isValid()) m_file->setFileTime(m_time, QFileDevice::FileModificationTime);
+    const QString written = m_file->fileName();
+    m_file->close();
 
     QString movedAside;
     if (existing.isSymLink()) {
@@ -118,11 +127,9 @@ bool FolderFile::commit() {
             return false;
         }
     }
-    // QTemporaryFile's rename never replaces and never copies: if anything has appeared under
-    // the name meanwhile, the commit fails and the temporary file goes.
-    const bool placed = m_file->rename(m_target);
-    if (placed) {
-        m_file->setAutoRemove(false);
+    // The rename never replaces and never copies: if anything has appeared under the name
+    // meanwhile, the commit fails and the temporary file goes.
+    if (RenameInFolder(written, m_target)) {
         m_file.reset();
         if (!movedAside.isEmpty()) QFile::remove(movedAside);
         return true;

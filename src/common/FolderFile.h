@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class QTemporaryFile;
+class QFile;
 
 // Writing into a folder without ever following a symbolic link that sits in it. A link in the
 // download folder may point anywhere (a file of the user's elsewhere, or nowhere at all); the
@@ -18,7 +18,8 @@ namespace peldora {
 bool NameTaken(const QString& path);
 
 // Renames `from` to `to` inside a folder. Refuses when anything, a dangling link included, is
-// at `to`, and never falls back to copying through it. True when the file now has the new name.
+// at `to`, in the same step as the rename (see RenameNoReplace), and never falls back to
+// copying through it. True when the file now has the new name.
 bool RenameInFolder(const QString& from, const QString& to);
 
 // A file written aside, beside its target, and put in place of the target only when it is
@@ -53,7 +54,7 @@ private:
     QString m_target;
     bool m_replace;
     QDateTime m_time;
-    std::unique_ptr<QTemporaryFile> m_file;
+    std::unique_ptr<QFile> m_file;
 };
 
 } // namespace peldora

@@ -63,7 +63,11 @@ void Handover::加入下载列表(int row) {
     m_ctx.pump.processEvents();
     // The row may have moved or gone while events were pumped; find it again by its key.
     const int now = m_list.indexOfKey(entry.key);
-    if (m_sink.addRow) m_sink.addRow({entry.key, name, entry.type, folder, entry.tag, entry.record});
+    // The row's name is the title made safe for a file; the record keeps the title as the page
+    // showed it, so the exports cite the article, not its file.
+    ArticleRecord record = entry.record;
+    if (record.title.isEmpty()) record.title = entry.title;
+    if (m_sink.addRow) m_sink.addRow({entry.key, name, entry.type, folder, entry.tag, record});
     if (now < 0) return;
     m_list.setStatus(now, kAnalysed);
     if (m_list.row(now).status == kAnalysing) m_list.setStatus(now, kAnalysisFailed);

@@ -1,114 +1,159 @@
 #include "record/ArticleMeta.h"
+#include "record/RecordValueText.h"
 #include "record/ResultEntryText.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringList>
+#include <cstring>
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <mutex>
 
 namespace peldora {
 
 namespace {
 
-// The character references meta contents use: the common named ones and numeric ones.
-QString DecodeEntities(QStringView text) {
-    static const QHash<QString, QString> named{
-        {QStringLiteral("amp"), QStringLiteral("&")},   {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},    {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")},  {QStringLiteral("nbsp"), QStringLiteral("\u00A0")},
-        {QStringLiteral("emsp"), QStringLiteral("\u2003")}, {QStringLiteral("ensp"), QStringLiteral("\u2002")},
-        {QStringLiteral("ndash"), QStringLiteral("\u2013")}, {QStringLiteral("mdash"), QStringLiteral("\u2014")}};
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'&') {
-            out += c;
-            continue;
-        }
-        const qsizetype semi = text.indexOf(u';', i + 1);
-        if (semi < 0 || semi - i > 12) {
-            out += c;
-            continue;
-        }
-        const QStringView ref = text.mid(i + 1, semi - i - 1);
-        bool ok = false;
-        char32_t code = 0;
-        if (ref.startsWith(u'#')) {
-            const bool hex = ref.size() > 1 && (ref[1] == u'x' || ref[1] == u'X');
-            code = char32_t(ref.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10));
-            ok = ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-            if (ok) out += QString::fromUcs4(&code, 1);
-        } else if (const auto it = named.constFind(ref.toString()); it != named.constEnd()) {
-            ok = true;
-            out += *it;
-        }
-        if (!ok) {
-            out += c;
-            continue;
-        }
-        i = semi;
+// The meta names a record is made of; every other meta tag is passed over.
+const QStringList& NamesRead() {
+    static const QStringList fields{
+        QStringLiteral("title"),     QStringLiteral("author"),           QStringLiteral("authors"),
+        QStringLiteral("journal_title"), QStringLiteral("volume"),       QStringLiteral("issue"),
+        QStringLiteral("firstpage"), QStringLiteral("lastpage"),         QStringLiteral("publication_date"),
+        QStringLiteral("doi"),       QStringLiteral("pdf_url"),          QStringLiteral("keywords"),
+        QStringLiteral("abstract"),  QStringLiteral("language")};
+    static const QStringList names = [] {
+        QStringList all = fields;
+        for (const QString& f : fields) all << QStringLiteral("citation_") + f;
+        return all;
+    }();
+    return names;
+}
+
+// A meta value as a record holds it: control and format characters dropped, runs of spacing
+// that held a line break or tab made one space, no spacing at the ends, and no longer than a
+// value may be (never ending inside a surrogate pair).
+QString Normalized(const char* utf8) {
+    static const QRegularExpression blanks(QStringLiteral(R"(\s*[\r\n\t\x{85}\x{2028}\x{2029}]+\s*)"));
+    QString text = QString::fromUtf8(utf8, qsizetype(std::min<size_t>(std::strlen(utf8), kMaxMetaValueChars * 4)));
+    text.replace(blanks, QStringLiteral(" "));
+    text = CleanRecordValue(text).trimmed();
+    if (text.size() > kMaxMetaValueChars) {
+        qsizetype cut = kMaxMetaValueChars;
+        if (text[cut - 1].isHighSurrogate()) --cut;
+        text = text.left(cut).trimmed();
     }
+    return text;
+}
+
+// Every read meta name's values in page order.
+struct MetaValues {
+    QHash<QString, QStringList> byName;
+};
+
+void OnStartElement(void* data, const xmlChar* tag, const xmlChar** attributes) {
+    if (!tag || !attributes || std::strcmp(reinterpret_cast<const char*>(tag), "meta") != 0) return;
+    const char* name = nullptr;
+    const char* content = nullptr;
+    // The HTML parser gives attribute names in lower case, values with their references decoded;
+    // the first of a repeated attribute counts.
+    for (const xmlChar** a = attributes; a[0]; a += 2) {
+        const char* attribute = reinterpret_cast<const char*>(a[0]);
+        const char* value = a[1] ? reinterpret_cast<const char*>(a[1]) : "";
+        if (!name && std::strcmp(attribute, "name") == 0) name = value;
+        else if (!content && std::strcmp(attribute, "content") == 0) content = value;
+    }
+    if (!name || !content) return;
+    const QString key = QString::fromUtf8(name).trimmed().toLower();
+    if (!NamesRead().contains(key)) return;
+    QStringList& values = static_cast<MetaValues*>(data)->byName[key];
+    if (values.size() >= kMaxMetaValues) return;
+    const QString value = Normalized(content);
+    if (!value.isEmpty()) values << value;
+}
+
+// libxml2 reports each parse error; a page is read as well as it can be, so they are not
+// wanted anywhere.
+void IgnoreMessage(void*, const char*, ...) {}
+
+// libxml2 cuts an attribute value short at a numeric reference to a character XML does not
+// allow (a control character, a surrogate, beyond U+10FFFF). Such references name nothing a
+// record keeps, so they are taken out before the parser sees them.
+QByteArray WithoutForbiddenReferences(const QByteArray& bytes) {
+    const auto forbidden = [](qint64 c) {
+        return c < 0x20 ? c != 0x09 && c != 0x0A && c != 0x0D
+                        : (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF;
+    };
+    QByteArray out;
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i + 2 < n; ++i) {
+        if (p[i] != '&' || p[i + 1] != '#') continue;
+        const bool hex = p[i + 2] == 'x' || p[i + 2] == 'X';
+        qsizetype j = i + (hex ? 3 : 2);
+        qint64 value = 0;
+        const qsizetype digitsFrom = j;
+        // A run of digits of any length is read in one pass; the value stops growing once it
+        // is out of range.
+        for (; j < n; ++j) {
+            const char c = p[j];
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0) break;
+            if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
+        }
+        if (j == digitsFrom || !forbidden(value)) {
+            i = j - 1;
+            continue;
+        }
+        // The parser reads the reference up to a ";" when there is one.
+        const qsizetype end = j < n && p[j] == ';' ? j + 1 : j;
+        if (out.isEmpty()) out.reserve(n);
+        out.append(p + copied, i - copied);
+        copied = end;
+        i = end - 1;
+    }
+    if (copied == 0) return bytes;
+    out.append(p + copied, n - copied);
     return out;
-}
-
-// The attributes of one tag from just after its name to its ">" (quoted values may hold ">").
-// Answers the position after the tag.
-qsizetype ReadAttributes(const QString& html, qsizetype at, QHash<QString, QString>& attrs) {
-    const qsizetype n = html.size();
-    while (at < n) {
-        while (at < n && (html[at].isSpace() || html[at] == u'/')) ++at;
-        if (at >= n) break;
-        if (html[at] == u'>') return at + 1;
-        const qsizetype nameFrom = at;
-        while (at < n && !html[at].isSpace() && html[at] != u'=' && html[at] != u'>' && html[at] != u'/')
-            ++at;
-        const QString name = html.mid(nameFrom, at - nameFrom).toLower();
-        while (at < n && html[at].isSpace()) ++at;
-        QString value;
-        if (at < n && html[at] == u'=') {
-            ++at;
-            while (at < n && html[at].isSpace()) ++at;
-            if (at < n && (html[at] == u'"' || html[at] == u'\'')) {
-                const QChar quote = html[at++];
-                const qsizetype end = html.indexOf(quote, at);
-                const qsizetype stop = end < 0 ? n : end;
-                value = html.mid(at, stop - at);
-                at = end < 0 ? n : end + 1;
-            } else {
-                const qsizetype from = at;
-                while (at < n && !html[at].isSpace() && html[at] != u'>') ++at;
-                value = html.mid(from, at - from);
-            }
-        }
-        if (!name.isEmpty() && !attrs.contains(name)) attrs.insert(name, value);
-    }
-    return n;
-}
-
-QString Normalized(const QString& value) {
-    static const QRegularExpression blanks(QStringLiteral(R"(\s*[\r\n\t]+\s*)"));
-    return DecodeEntities(value).replace(blanks, QStringLiteral(" ")).trimmed();
 }
 
 } // namespace
 
-ArticleRecord ReadArticleMeta(const QByteArray& bytes, const QString& pageAddress) {
-    const QString html = QString::fromUtf8(bytes);
-    // Every meta name's values in page order.
-    QHash<QString, QStringList> values;
-    qsizetype at = 0;
-    while ((at = html.indexOf(QStringLiteral("<meta"), at, Qt::CaseInsensitive)) >= 0) {
-        at += 5;
-        if (at < html.size() && !html[at].isSpace() && html[at] != u'/' && html[at] != u'>') continue;
-        QHash<QString, QString> attrs;
-        at = ReadAttributes(html, at, attrs);
-        const QString name = attrs.value(QStringLiteral("name")).trimmed().toLower();
-        if (name.isEmpty() || !attrs.contains(QStringLiteral("content"))) continue;
-        const QString content = Normalized(attrs.value(QStringLiteral("content")));
-        if (!content.isEmpty()) values[name] << content;
+ArticleRecord ReadArticleMeta(const QByteArray& page, const QString& pageAddress) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+
+    // Bytes that are not UTF-8 would turn the parser to Latin-1 for the rest of the page.
+    QByteArray bytes = QByteArrayView(page).isValidUtf8() ? page : QString::fromUtf8(page).toUtf8();
+    bytes = WithoutForbiddenReferences(bytes);
+
+    MetaValues values;
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.startElement = OnStartElement;
+    sax.warning = IgnoreMessage;
+    sax.error = IgnoreMessage;
+    sax.fatalError = IgnoreMessage;
+    htmlParserCtxtPtr parser =
+        htmlCreatePushParserCtxt(&sax, &values, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
+    if (parser) {
+        htmlCtxtUseOptions(parser, HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                       HTML_PARSE_IGNORE_ENC);
+        // Pieces of at most 1 GiB, as the parser counts lengths in int; pages are far smaller.
+        constexpr qsizetype kPiece = qsizetype(1) << 30;
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece)
+            htmlParseChunk(parser, bytes.constData() + at, int(std::min(kPiece, bytes.size() - at)), 0);
+        htmlParseChunk(parser, nullptr, 0, 1);
+        htmlFreeParserCtxt(parser);
     }
+
     const auto all = [&](const char* field) {
-        const QStringList prefixed = values.value(QStringLiteral("citation_") + QLatin1String(field));
-        return prefixed.isEmpty() ? values.value(QLatin1String(field)) : prefixed;
+        const QStringList prefixed = values.byName.value(QStringLiteral("citation_") + QLatin1String(field));
+        return prefixed.isEmpty() ? values.byName.value(QLatin1String(field)) : prefixed;
     };
     const auto one = [&](const char* field) {
         const QStringList v = all(field);
@@ -119,7 +164,7 @@ ArticleRecord ReadArticleMeta(const QByteArray& bytes, const QString& pageAddres
     r.articlePage = pageAddress;
     r.title = one("title");
     r.authors = all("author");
-    if (r.authors.isEmpty()) r.authors = values.value(QStringLiteral("authors"));
+    if (r.authors.isEmpty()) r.authors = values.byName.value(QStringLiteral("authors"));
     r.journal = one("journal_title");
     r.volume = one("volume");
     r.issue = one("issue");
@@ -133,8 +178,7 @@ ArticleRecord ReadArticleMeta(const QByteArray& bytes, const QString& pageAddres
         r.date = dated.date;
         r.year = dated.year;
     }
-    const QString doi = one("doi");
-    r.doi = DoiFromText(doi);
+    r.doi = DoiFromText(one("doi"));
     r.pdfAddress = one("pdf_url");
     r.keywords = all("keywords");
     r.abstract = one("abstract");

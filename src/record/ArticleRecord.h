@@ -1,4 +1,6 @@
 #pragma once
+#include "record/PersonName.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,20 +49,6 @@ struct ArticleRecord {
 
 // `page` over `base`: every field the page gives replaces the base's; the others stay.
 ArticleRecord MergedRecord(const ArticleRecord& base, const ArticleRecord& page);
-
-// A name split into family and given names, or kept whole as a literal.
-struct PersonName {
-    QString family;
-    QString given;
-    QString literal; // set when the name could not be split; family and given are then empty
-    bool isSplit() const { return literal.isEmpty(); }
-    bool operator==(const PersonName&) const = default;
-};
-
-// Japanese names written "姓 名" (two parts of Han or kana, one space, half or full width) and
-// romanised names written "Given FAMILY" (the trailing words in capitals are the family name)
-// are split; anything else is kept whole. Spelling is kept as written.
-PersonName SplitPersonName(const QString& name);
 
 // The pages as "first-last", "first" or empty.
 QString PageRange(const ArticleRecord& record, const QString& dash = QStringLiteral("-"));

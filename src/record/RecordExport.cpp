@@ -44,6 +44,9 @@ public:
     // spaces and the ends are trimmed; characters the style replaces are written as their
     // replacement.
     void appendOneLine(QStringView text, const ValueStyle& style);
+    // Appends a value exactly as it is, blanks included; only the characters the style replaces
+    // are written as their replacement. For file paths, which must reach the file.
+    void appendExact(QStringView text, const ValueStyle& style);
     qsizetype size() const { return used_; }
     void truncate(qsizetype n) { used_ = std::min(used_, n); }
     QByteArray take() {
@@ -101,6 +104,34 @@ void Utf8Out::appendOneLine(QStringView text, const ValueStyle& style) {
         }
         i = end;
     }
+}
+
+void Utf8Out::appendExact(QStringView text, const ValueStyle& style) {
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80 || style.replace[u].isNull()) continue;
+        *this += text.sliced(from, i - from);
+        *this += style.replace[u];
+        from = i + 1;
+    }
+    *this += text.sliced(from);
+}
+
+// Whether a path can be written on one line exactly: nothing in it ends a line.
+bool WritablePath(QStringView path) {
+    for (const QChar c : path) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == 0x85 || u == 0x2028 || u == 0x2029) return false;
+    }
+    return true;
+}
+
+// The month of a "YYYY/MM[/DD]" date, as a number without leading zero; empty without one.
+QString MonthOf(const QString& date) {
+    if (date.size() < 7 || date.at(4) != u'/') return {};
+    const int month = QStringView(date).sliced(5, 2).toInt();
+    return month >= 1 && month <= 12 ? QString::number(month) : QString();
 }
 
 constexpr ValueStyle StyleOf(std::initializer_list<std::pair<char, QLatin1StringView>> pairs,
@@ -293,7 +324,12 @@ QByteArray RisText(const QList<RecordEntry>& entries) {
         for (const QString& k : r.keywords) line("KW  - ", k);
         line("AB  - ", r.abstract);
         line("LA  - ", r.language);
-        line("L1  - ", e.filePath);
+        // The file link exactly as the path is, or not at all.
+        if (!e.filePath.isEmpty() && WritablePath(e.filePath)) {
+            out += QLatin1StringView("L1  - ");
+            out += QStringView(e.filePath);
+            out += QLatin1StringView("\r\n");
+        }
         out += QLatin1StringView("ER  - \r\n\r\n");
     }
     return out.take();
@@ -344,6 +380,7 @@ QByteArray BibTeXText(const QList<RecordEntry>& entries) {
         value("  title = {", EntryTitleText(e), kTeX);
         value("  journal = {", r.journal, kTeX);
         value("  year = {", r.year, kTeX);
+        value("  month = {", MonthOf(r.date), kTeX);
         value("  volume = {", r.volume, kTeX);
         value("  number = {", r.issue, kTeX);
         value("  pages = {", PageRange(r, QStringLiteral("--")), kTeX);
@@ -363,15 +400,13 @@ QByteArray BibTeXText(const QList<RecordEntry>& entries) {
         value("  abstract = {", r.abstract, kTeX);
         value("  language = {", r.language, kTeX);
         // The file field is not TeX, so a brace in the path could not be written without
-        // unbalancing the value: such a path is left out.
-        if (!e.filePath.contains(u'{') && !e.filePath.contains(u'}')) {
-            field("  file = {", [&] {
-                const qsizetype at = out.size();
-                out += QLatin1StringView(":");
-                out.appendOneLine(e.filePath, kFileField);
-                if (out.size() == at + 1) out.truncate(at);
-                else out += QLatin1StringView(":PDF");
-            });
+        // unbalancing the value: such a path is left out, as is one that a line break would cut.
+        // Any other path is written exactly, so the reference manager finds the file.
+        if (!e.filePath.isEmpty() && !e.filePath.contains(u'{') && !e.filePath.contains(u'}') &&
+            WritablePath(e.filePath)) {
+            out += QLatin1StringView("  file = {:");
+            out.appendExact(e.filePath, kFileField);
+            out += QLatin1StringView(":PDF},\r\n");
         }
         out += QLatin1StringView("}\r\n\r\n");
     }

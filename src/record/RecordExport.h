@@ -17,13 +17,15 @@ struct RecordEntry {
 
 // RIS lines (without line ends; the file is written with CR LF): one "TY  - JOUR" ... "ER  - "
 // block per entry. Line breaks and control characters inside a value become spaces, so every
-// value stays on its tag's line.
+// value stays on its tag's line. The file link (L1) is the one value written exactly as it is,
+// blanks included, so it reaches the file; a path that a line break would cut is left out.
 QStringList RisLines(const QList<RecordEntry>& entries);
 // The same as one UTF-8 text, every line ended by CR LF: what the export writes.
 QByteArray RisText(const QList<RecordEntry>& entries);
 
 // BibTeX lines: one @article per entry, keyed by BibTeXKeys. Every TeX special character of a
-// value is escaped or written as a text command, so braces always balance.
+// value is escaped or written as a text command, so braces always balance. The date gives
+// year and month (as a number); the file field holds the path exactly, as JabRef writes it.
 QStringList BibTeXLines(const QList<RecordEntry>& entries);
 QByteArray BibTeXText(const QList<RecordEntry>& entries); // UTF-8, CR LF
 

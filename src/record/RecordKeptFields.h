@@ -1,25 +1,30 @@
 #pragma once
 #include "common/KeptListFormat.h"
 #include "record/ArticleRecord.h"
+#include "record/RecordValueText.h"
 
 #include <vector>
 
 namespace peldora {
 
 // The record's fields as the kept lists store them, for any row type with a `record` member.
-// Lists are one string with their entries apart by U+001E (names and keywords never hold it).
+// Lists are one string with their entries apart by U+001E (names and keywords never hold it:
+// every value read into a record, from a kept file too, drops control characters).
 template <class Row>
 void AppendRecordFields(std::vector<KeptField<Row>>& fields) {
 #define RECORD_TEXT(name, member)                                                                  \
     KeptField<Row> {                                                                               \
         name, [](const Row& r) { return r.record.member; },                                        \
-            [](Row& r, const QString& v) { r.record.member = v; }                                  \
+            [](Row& r, const QString& v) { r.record.member = CleanRecordValue(v); }                \
     }
 #define RECORD_LIST(name, member)                                                                  \
     KeptField<Row> {                                                                               \
         name, [](const Row& r) { return r.record.member.join(QChar(0x1E)); },                      \
             [](Row& r, const QString& v) {                                                         \
-                r.record.member = v.isEmpty() ? QStringList() : v.split(QChar(0x1E));              \
+                r.record.member.clear();                                                           \
+                for (const QString& entry : v.split(QChar(0x1E), Qt::SkipEmptyParts))              \
+                    if (QString clean = CleanRecordValue(entry); !clean.isEmpty())                 \
+                        r.record.member << clean;                                                  \
             }                                                                                      \
     }
     fields.insert(fields.end(),

@@ -1,30 +1,55 @@
 #include "record/ResultEntryText.h"
+#include "record/RecordValueText.h"
 
+#include "record/PersonName.h"
+
+#include <QDate>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <utility>
 
 namespace peldora {
 
 namespace {
 
+// "YYYY/MM/DD", "YYYY/MM" or "YYYY" from a date as either interface writes it: "2019/04/01",
+// "1988 年 9 月 25 日", "September 25, 1988", "25 Sept. 1988", "September 1988". A month or day
+// that cannot be is left out, keeping what is sure.
 QString Dated(const QString& text) {
-    static const QRegularExpression date(QStringLiteral(R"((\d{4})\s*[/.\-年]\s*(\d{1,2})(?:\s*[/.\-月]\s*(\d{1,2}))?)"));
+    static const QRegularExpression numeric(QStringLiteral(R"((\d{4})\s*[/.\-年]\s*(\d{1,2})(?:\s*[/.\-月]\s*(\d{1,2}))?)"));
+    static const QRegularExpression named(
+        QStringLiteral(R"((?:(?<!\d)(\d{1,2})\s+)?\b(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\.?\s*(?:(\d{1,2})(?!\d)\s*,?\s*)?(\d{4}))"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression year(QStringLiteral(R"((?<!\d)(\d{4})(?!\d))"));
-    const QRegularExpressionMatch m = date.match(text);
-    if (m.hasMatch()) {
-        const int month = m.captured(2).toInt();
-        const int day = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-        if (month < 1 || month > 12 || day > 31) return m.captured(1);
-        QString out = m.captured(1) + QStringLiteral("/%1").arg(month, 2, 10, QLatin1Char('0'));
-        if (day > 0) out += QStringLiteral("/%1").arg(day, 2, 10, QLatin1Char('0'));
-        return out;
+    static const QStringList months{"jan", "feb", "mar", "apr", "may", "jun",
+                                    "jul", "aug", "sep", "oct", "nov", "dec"};
+    int y = 0, m = 0, d = 0;
+    if (const QRegularExpressionMatch n = numeric.match(text); n.hasMatch()) {
+        y = n.captured(1).toInt();
+        m = n.captured(2).toInt();
+        d = n.captured(3).toInt();
+    } else if (const QRegularExpressionMatch w = named.match(text); w.hasMatch()) {
+        y = w.captured(4).toInt();
+        m = int(months.indexOf(w.captured(2).toLower())) + 1;
+        // "25 September 1988" or "September 25, 1988", not both.
+        if (!w.captured(1).isEmpty() && !w.captured(3).isEmpty()) return w.captured(4);
+        d = (w.captured(1).isEmpty() ? w.captured(3) : w.captured(1)).toInt();
+    } else {
+        const QRegularExpressionMatch only = year.match(text);
+        return only.hasMatch() ? only.captured(1) : QString();
     }
-    const QRegularExpressionMatch y = year.match(text);
-    return y.hasMatch() ? y.captured(1) : QString();
+    const QString yyyy = QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
+    if (m < 1 || m > 12) return yyyy;
+    const QString mm = QStringLiteral("/%1").arg(m, 2, 10, QLatin1Char('0'));
+    if (d == 0) return yyyy + mm;
+    if (!QDate(y, m, d).isValid()) return yyyy + mm;
+    return yyyy + mm + QStringLiteral("/%1").arg(d, 2, 10, QLatin1Char('0'));
 }
 
+// "451-460", "e123", "Cover1-" (a first page without a last one).
 void ReadPages(const QString& pages, ArticleRecord& record) {
-    static const QRegularExpression range(QStringLiteral(R"(^(\S+?)\s*[-\x{2010}-\x{2015}\x{FF0D}]\s*(\S+)$)"));
+    static const QRegularExpression range(QStringLiteral(R"(^(\S*?)\s*[-\x{2010}-\x{2015}\x{FF0D}~～]\s*(\S*)$)"));
     const QString p = pages.simplified();
     if (p.isEmpty()) return;
     const QRegularExpressionMatch m = range.match(p);
@@ -54,6 +79,22 @@ bool ReadIssueLine(const QString& line, ArticleRecord& record) {
     return true;
 }
 
+bool IsDateLabel(const QString& name) {
+    return name == QStringLiteral("published") || name == QStringLiteral("発行日");
+}
+
+// The labelled lines of an entry that are never its journal: release and history dates, the
+// article type.
+bool IsOtherLabel(const QString& name) {
+    static const QStringList starts{"released", "advance online", "received", "accepted",
+                                    "revised", "article type", "記事種別", "論文種別"};
+    for (const QString& s : starts)
+        if (name.startsWith(s)) return true;
+    return name == QStringLiteral("type") || name == QStringLiteral("種別") ||
+           name.contains(QStringLiteral("公開日")) || name.contains(QStringLiteral("受付日")) ||
+           name.contains(QStringLiteral("受理日"));
+}
+
 } // namespace
 
 QStringList AuthorsFromList(const QString& text) {
@@ -62,7 +103,7 @@ QStringList AuthorsFromList(const QString& text) {
     QStringList out;
     for (const QString& part : text.split(separators)) {
         // Spelling kept, full-width spaces too; only line breaks and tabs become one space.
-        const QString name = QString(part).replace(breaks, QStringLiteral(" ")).trimmed();
+        const QString name = WithoutRoleMark(CleanRecordValue(QString(part).replace(breaks, QStringLiteral(" "))));
         if (!name.isEmpty()) out << name;
     }
     while (!out.isEmpty()) {
@@ -85,26 +126,25 @@ QStringList AuthorsFromList(const QString& text) {
 }
 
 void ReadAdditionalInfo(const QString& text, ArticleRecord& record) {
-    static const QRegularExpression label(QStringLiteral(R"(^([^:：]{1,24})\s*[:：]\s*(.*)$)"));
+    static const QRegularExpression label(QStringLiteral(R"(^([^:：]{1,32}?)\s*[:：]\s*(.*)$)"));
     QString journal;
+    bool first = true;
     for (const QString& raw : text.split(QRegularExpression(QStringLiteral(R"([\r\n\x{2028}\x{2029}])")))) {
-        const QString line = raw.simplified();
+        const QString line = CleanRecordValue(raw).simplified();
         if (line.isEmpty()) continue;
+        const bool wasFirst = std::exchange(first, false);
         if (ReadIssueLine(line, record)) continue;
-        const QRegularExpressionMatch m = label.match(line);
-        if (m.hasMatch()) {
+        if (const QRegularExpressionMatch m = label.match(line); m.hasMatch()) {
             const QString name = m.captured(1).trimmed().toLower();
-            if (name == QStringLiteral("published") || name == QStringLiteral("発行日")) {
+            if (IsDateLabel(name)) {
                 record.date = Dated(m.captured(2));
                 continue;
             }
-            if (name == QStringLiteral("released") || name == QStringLiteral("公開日") ||
-                name.startsWith(QStringLiteral("advance online")) ||
-                name == QStringLiteral("早期公開日") || name == QStringLiteral("受付日") ||
-                name == QStringLiteral("received") || name == QStringLiteral("accepted"))
-                continue;
+            if (IsOtherLabel(name)) continue;
         }
-        if (journal.isEmpty()) journal = line;
+        // The journal's line is the block's first; any other line is something else ("Article
+        // type: ..." on a contents page, whose entries carry no journal line at all).
+        if (wasFirst) journal = line;
     }
     if (!journal.isEmpty()) record.journal = journal;
     if (record.year.isEmpty() && record.date.size() >= 4) record.year = record.date.left(4);
@@ -115,6 +155,7 @@ QString DoiFromText(const QString& text) {
     QString t = text.simplified();
     const int at = t.indexOf(QStringLiteral("doi.org/"), 0, Qt::CaseInsensitive);
     if (at >= 0) t = QUrl::fromPercentEncoding(t.mid(at + 8).toUtf8());
+    t = CleanRecordValue(t);
     const QRegularExpressionMatch m = doi.match(t);
     return m.hasMatch() ? m.captured(1) : QString();
 }

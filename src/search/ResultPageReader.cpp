@@ -2,10 +2,12 @@
 #include "context/ProgramState.h"
 #include "common/Text.h"
 #include "platform/Browser.h"
+#include "record/RecordValueText.h"
 #include "record/ResultEntryText.h"
 #include "search/SearchList.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -21,12 +23,23 @@ const QString kLinkBlockClass = QStringLiteral("lft");
 const QString kAuthorsClass = QStringLiteral("searchlist-authortags");
 const QString kInfoClass = QStringLiteral("searchlist-additional-info");
 const QString kDoiClasses[] = {QStringLiteral("result-doi-wrap"), QStringLiteral("searchlist-doi")};
+// A journal issue's contents page: its address, and the headings over its sections.
+const QString kContentsPath = QStringLiteral("/_contents");
+const QString kContentsSectionClass = QStringLiteral("searchbrowse-first-subheading");
 // The most author links one block is read for (a real list has a few dozen).
 constexpr int kMaxAuthorLinks = 1000;
 
+// "Download PDF" / "PDF形式でダウンロード", in any letter case, also with the file's size after it
+// as contents pages write it ("Download PDF (84K)").
 bool IsPdfLinkText(const QString& text) {
+    static const QRegularExpression size(QStringLiteral(R"(^\s*[(（]\s*[\d.,]+\s*[kmg]?b?\s*[)）]$)"));
     const QString t = TrimSpaces(text).toLower();
-    return t == QStringLiteral("download pdf") || t == QStringLiteral("pdf形式でダウンロード");
+    for (const QString& words : {QStringLiteral("download pdf"), QStringLiteral("pdf形式でダウンロード")}) {
+        if (t == words) return true;
+        if (t.startsWith(words) && size.match(QStringView(t).sliced(words.size())).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 bool HasClass(const QString& className, const QString& wanted) {
@@ -53,11 +66,25 @@ bool IsFreeAccessMark(const DomElement& d) {
     return t == QStringLiteral("free access") || t == QStringLiteral("フリー");
 }
 
+// The journal a contents page names in its heading (its first "h1"), or the empty text on any
+// other page. Entries of a contents page carry no journal line of their own.
+QString ContentsPageJournal(const DomSnapshot& page) {
+    bool contents = page.url.contains(kContentsPath, Qt::CaseInsensitive);
+    for (int i = 0; !contents && i < page.elements.size(); ++i)
+        contents = page.at(i).tag == QStringLiteral("div") &&
+                   HasClass(page.at(i).className, kContentsSectionClass);
+    if (!contents) return {};
+    const QList<int> headings = page.getElementsByTagName(QStringLiteral("h1"));
+    if (headings.isEmpty()) return {};
+    const QString heading = page.at(headings.first()).innerText.simplified();
+    return heading.compare(QStringLiteral("J-STAGE"), Qt::CaseInsensitive) == 0 ? QString() : heading;
+}
+
 } // namespace
 
 DomTextRequest ResultPageTextRequest() {
     // The record's blocks, as the site writes their class attributes.
-    return DomTextRequest{{QStringLiteral("a")},
+    return DomTextRequest{{QStringLiteral("a"), QStringLiteral("h1")},
                           {kTitleClass, kAuthorsClass,
                            kAuthorsClass + QStringLiteral(" customtooltip"), kInfoClass,
                            kDoiClasses[0], kDoiClasses[1]}};
@@ -118,7 +145,7 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
             int links = 0;
             for (int k = firstLinkFrom[block + 1]; k < end && ++links <= kMaxAuthorLinks;
                  k = firstLinkFrom[k + 1]) {
-                const QString name = page.at(k).innerText.simplified();
+                const QString name = CleanRecordValue(page.at(k).innerText).simplified();
                 if (!name.isEmpty()) names << name;
             }
         }
@@ -127,6 +154,7 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
         return names;
     };
 
+    const QString pageJournal = ContentsPageJournal(page);
     int count = 0;
     for (const int entry : page.getElementsByTagName(QStringLiteral("li"), wrap)) {
         const int last = std::min(page.at(entry).end, n) - 1;
@@ -142,9 +170,10 @@ int ReadResultPage(const DomSnapshot& page, SearchList& list, const QString& fol
         ArticleRecord record;
         const int titleLink = firstLinkFrom[titleAt + 1];
         if (titleLink < std::min(page.at(titleAt).end, n))
-            record.articlePage = page.at(titleLink).href;
+            record.articlePage = CleanRecordValue(page.at(titleLink).href);
         if (lastAuthorsUpTo[last] > entry) record.authors = authors(lastAuthorsUpTo[last]);
         if (lastInfoUpTo[last] > entry) ReadAdditionalInfo(page.at(lastInfoUpTo[last]).innerText, record);
+        if (record.journal.isEmpty()) record.journal = pageJournal;
         if (lastDoiLinkUpTo[last] > entry) record.doi = DoiFromText(page.at(lastDoiLinkUpTo[last]).href);
         if (record.doi.isEmpty() && lastDoiUpTo[last] > entry)
             record.doi = DoiFromText(page.at(lastDoiUpTo[last]).innerText);

@@ -1,5 +1,7 @@
 #include "search/SearchList.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace peldora {
@@ -64,10 +66,33 @@ bool SearchList::加入LV1(const QString& title, const QString& pdfAddress,
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.append(
-        SearchListRow{pdfAddress, title, typeText, {}, saveFolderText, marker, pageAddress, record});
+        SearchListRow{pdfAddress, title, typeText, {}, saveFolderText, marker, pageAddress, record, {}});
     m_index.insert(pdfAddress, at);
     endInsertRows();
     return true;
+}
+
+int SearchList::addRows(std::vector<SearchListRow> rows) {
+    std::vector<SearchListRow> fresh;
+    fresh.reserve(rows.size());
+    QSet<QString> keys;
+    for (SearchListRow& r : rows) {
+        if (m_index.contains(r.key) || keys.contains(r.key)) continue;
+        keys.insert(r.key);
+        r.status.clear();
+        fresh.push_back(std::move(r));
+    }
+    if (fresh.empty()) return 0;
+    const int at = int(m_rows.size());
+    beginInsertRows({}, at, at + int(fresh.size()) - 1);
+    // No exact reserve: batch after batch, that would move every row and rehash every key each
+    // time; the containers' own growth does not.
+    for (SearchListRow& r : fresh) {
+        m_index.insert(r.key, int(m_rows.size()));
+        m_rows.append(std::move(r));
+    }
+    endInsertRows();
+    return int(fresh.size());
 }
 
 void SearchList::setStatus(int index, const QString& status) {
@@ -80,6 +105,13 @@ void SearchList::setStatus(int index, const QString& status) {
 void SearchList::setRecord(int index, const ArticleRecord& record) {
     if (index < 0 || index >= m_rows.size()) return;
     m_rows[index].record = record;
+    const QModelIndex cell = this->index(index, TitleColumn);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
+}
+
+void SearchList::setRecordNote(int index, const QString& note) {
+    if (index < 0 || index >= m_rows.size() || m_rows[index].recordNote == note) return;
+    m_rows[index].recordNote = note;
     const QModelIndex cell = this->index(index, TitleColumn);
     emit dataChanged(cell, cell, {Qt::ToolTipRole});
 }
@@ -164,7 +196,9 @@ QVariant SearchList::data(const QModelIndex& index, int role) const {
     if (index.column() < 0 || index.column() >= ColumnCount) return {};
     const SearchListRow& row = m_rows.at(index.row());
     if (role == Qt::ToolTipRole && index.column() == TitleColumn) {
-        const QString summary = RecordSummary(row.record);
+        QStringList lines{RecordSummary(row.record), row.recordNote};
+        lines.removeAll(QString());
+        const QString summary = lines.join(u'\n');
         if (!summary.isEmpty()) return row.title + u'\n' + summary;
     }
     return CellText(row, index.column());

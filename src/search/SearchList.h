@@ -19,6 +19,7 @@ struct SearchListRow {
     QString marker;     // column "TYPE": the source marker, "ss-en"
     QString tag;        // the address of the result page the row was read from
     ArticleRecord record; // what is known of the article's citation
+    QString recordNote;   // why completing the record was left for later; not kept
 };
 
 // Which titles the list takes, as chosen in Combo3.
@@ -48,6 +49,12 @@ public:
                  const QString& typeText, const QString& saveFolderText, const QString& marker,
                  const ArticleRecord& record = {});
 
+    // Adds rows whose source has already chosen their titles' language (the API knows which
+    // title is which): 加入LV1's duplicate rule without its test of the title's characters. A
+    // key already listed, or given twice, is left out and the first row kept; the status is
+    // cleared. One insertion for all. Returns the rows added.
+    int addRows(std::vector<SearchListRow> rows);
+
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     const SearchListRow& row(int index) const { return m_rows.at(index); }
@@ -58,6 +65,8 @@ public:
 
     // Replaces a row's record (the article page was read).
     void setRecord(int index, const ArticleRecord& record);
+    // A line under the record in the title's tooltip (empty: none).
+    void setRecordNote(int index, const QString& note);
     // The analysis status (column 3), written by the hand-over.
     void setStatus(int index, const QString& status);
     // Removes rows by index (any order, duplicates ignored); the others keep their order.

@@ -5,6 +5,7 @@
 #include "common/FileHelpers.h"
 #include "common/FolderFile.h"
 #include "common/PathSeparator.h"
+#include "common/SystemFileCalls.h"
 #include "common/Text.h"
 #include "net/BodyDecoder.h"
 #include "platform/Clock.h"
@@ -225,6 +226,7 @@ void CopyMoveForm::执行(bool showMessage) {
     emit changed();
     // The pass works on its own copy: the caller may change the list while events run.
     const QList<CopySource> pass = sources;
+    m_sameFiles.clear();
     for (qsizetype i = 0; i < pass.size() && m_running; ++i) {
         progressValue = int(i) + 1;
         const CopySource& source = pass.at(i);
@@ -241,14 +243,30 @@ void CopyMoveForm::执行(bool showMessage) {
     currentFile.clear();
     emit changed();
     emit passEnded();
+    if (!m_sameFiles.isEmpty())
+        m_ctx.dialogs.messageBox(SameFileMessage(m_sameFiles), MessageIcon::Exclamation);
     if (showMessage)
         m_ctx.dialogs.messageBox(moveMode ? kMoveDoneMessage : kCopyDoneMessage,
                                  MessageIcon::Information);
 }
 
+QString CopyMoveForm::SameFileMessage(const QStringList& names) {
+    constexpr int kNamesShown = 20;
+    QStringList lines = names.mid(0, kNamesShown);
+    if (names.size() > kNamesShown) lines << QStringLiteral("……");
+    return kSameFileMessage + u'\n' + lines.join(u'\n');
+}
+
 void CopyMoveForm::copyOne(const CopySource& source, const QString& destination) {
     const QString name = SplitCopyPath(source.name.isEmpty() ? source.path : source.name).fileName();
     const QString target = destination + name;
+    // A destination folder that is the source's own folder under another name (a link on the
+    // way): the file is already there, and a copy over it would only replace it by itself.
+    if (source.wholeFile() && IsSameFile(QFileInfo(source.path).absolutePath(), destination) &&
+        IsSameFile(source.path, target)) {
+        m_sameFiles << name;
+        return;
+    }
     QString written;
     if (!NameTaken(target)) {
         if (CopySourceTo(source, target, false)) written = target;
@@ -276,8 +294,13 @@ void CopyMoveForm::copyOne(const CopySource& source, const QString& destination)
             written = 复制相同文件自动重命名(source, destination);
         }
     }
-    // A move deletes its source only when an identical copy stands at the destination.
+    // A move deletes its source only when an identical copy stands at the destination, and
+    // never when the "copy" is the source itself, reached through a link.
     if (moveMode && source.wholeFile() && !written.isEmpty()) {
+        if (IsSameFile(source.path, written)) {
+            m_sameFiles << name;
+            return;
+        }
         bool okSource = false, okCopy = false;
         const QByteArray a = ReadCopySource(source, &okSource);
         const QByteArray b = ReadCopySource(CopySource::File(written), &okCopy);

@@ -99,6 +99,8 @@ public:
     // ends before its next file).
     void 执行(bool showMessage);
     void requestStop() { m_running = false; }
+    // What a pass reports of the files whose destination was the source itself.
+    static QString SameFileMessage(const QStringList& names);
 
 signals:
     // Something the dialog shows has changed.
@@ -110,10 +112,14 @@ private:
     void copyOne(const CopySource& source, const QString& destination);
     AppContext& m_ctx;
     bool m_running = false;
+    QStringList m_sameFiles; // this pass's files whose destination is the file itself
 };
 
 inline const QString kCopyDoneMessage = QStringLiteral("复制文件完成！");
 inline const QString kMoveDoneMessage = QStringLiteral("移动文件完成！");
 inline const QString kCreateFolderError = QStringLiteral("创建文件夹出错！");
+// Followed by the names, one a line: the destination reached the file itself through a link,
+// so it was neither copied over nor deleted.
+inline const QString kSameFileMessage = QStringLiteral("以下文件的目标就是文件本身（经由链接），已跳过：");
 
 } // namespace peldora

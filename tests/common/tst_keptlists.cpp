@@ -3,6 +3,7 @@
 #include "common/KeptListStore.h"
 #include "download/list/DownloadListFile.h"
 #include "download/list/OwnFiles.h"
+#include "record/ArticleMeta.h"
 #include "search/SearchListFile.h"
 #include "support/TestContext.h"
 
@@ -93,6 +94,14 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// A row's record as a reader makes of it: its values without control and format characters.
+template <class Row>
+Row AsRead(Row row, const std::vector<KeptField<Row>>& fields) {
+    for (const auto& field : fields)
+        if (QByteArray(field.name).startsWith("record.")) field.set(row, field.get(row));
+    return row;
+}
+
 QStringList SetAsideFiles(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.bad-*")}, QDir::Files);
 }
@@ -128,7 +137,7 @@ private slots:
         QVERIFY(second.dialogs.messages.isEmpty());
         QCOMPARE(list.count(), kRows);
         for (int i = 0; i < kRows; ++i) {
-            DownloadListRow expected = saved[i];
+            DownloadListRow expected = AsRead(saved[i], DownloadRowFields());
             if (expected.status == RowStatus::Downloading) {
                 expected.status = RowStatus::Waiting;
                 for (int c : {ColSize, ColReceived, ColPercent}) expected.cells[c].clear();
@@ -159,8 +168,25 @@ private slots:
         QCOMPARE(list.size(), kRows);
         for (int i = 0; i < kRows; ++i)
             for (const auto& field : SearchRowFields())
-                QCOMPARE(field.get(list.row(i)), field.get(saved[i]));
+                QCOMPARE(field.get(list.row(i)), field.get(AsRead(saved[i], SearchRowFields())));
         QCOMPARE(list.indexOfKey(saved[77].key), 77);
+    }
+
+    // The kept lists join an author list on U+001E. A page that writes that character (&#30;),
+    // or other control and format characters, into a name does not make two authors of one
+    // after the list is kept and read again: such characters never reach a record.
+    void pageCharactersKeepAuthorsWhole() {
+        const QByteArray page = "<meta name=citation_author content=\"Taro&#30;YAMADA\">"
+                                "<meta name=citation_author content=\"Hanako&#x202E;&#xFEFF; SATO&#1;\">"
+                                "<meta name=citation_keywords content=\"flood&#x1E;risk&#x2028;map\">";
+        SearchListRow row;
+        row.key = QStringLiteral("https://h/a/_pdf");
+        row.title = QStringLiteral("t");
+        row.record = ReadArticleMeta(page, QStringLiteral("https://h/a"));
+        const auto back = DecodeSearchList(EncodeSearchList({row}));
+        QVERIFY(back && back->rows.size() == 1);
+        QCOMPARE(back->rows[0].record.authors, (QStringList{"TaroYAMADA", "Hanako SATO"}));
+        QCOMPARE(back->rows[0].record.keywords, QStringList{"floodrisk map"});
     }
 
     // Changes are written within the delay, on their own, and not before it.

@@ -29,28 +29,39 @@ void ArticleRecordTest::nameSplitting_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("literal");
     const QString none;
-    QTest::newRow("romanised") << "Taikan OKI" << "OKI" << "Taikan" << none;
-    QTest::newRow("two given words") << "Mary Ann SMITH" << "SMITH" << "Mary Ann" << none;
-    QTest::newRow("two family words") << "Jean DE LA FONTAINE" << "DE LA FONTAINE" << "Jean" << none;
-    QTest::newRow("initial and hyphen") << "J.-P. SMITH-JONES" << "SMITH-JONES" << "J.-P." << none;
-    QTest::newRow("apostrophe") << "Sean O'NEIL" << "O'NEIL" << "Sean" << none;
-    QTest::newRow("accented") << "Élodie DURAND" << "DURAND" << "Élodie" << none;
+    // A family name in capitals marks itself, wherever it stands, and comes out in title case.
+    QTest::newRow("given FAMILY") << "Taikan OKI" << "Oki" << "Taikan" << none;
+    QTest::newRow("FAMILY given") << "PHAM Thai Nam" << "Pham" << "Thai Nam" << none;
+    QTest::newRow("two given words") << "Mary Ann SMITH" << "Smith" << "Mary Ann" << none;
+    QTest::newRow("two family words") << "Jean DE LA FONTAINE" << "De La Fontaine" << "Jean" << none;
+    QTest::newRow("initial and hyphen") << "J.-P. SMITH-JONES" << "Smith-Jones" << "J.-P." << none;
+    QTest::newRow("apostrophe") << "Sean O'NEIL" << "O'Neil" << "Sean" << none;
+    QTest::newRow("accented") << "Élodie DURAND" << "Durand" << "Élodie" << none;
+    QTest::newRow("spaces around") << "  Taikan OKI " << "Oki" << "Taikan" << none;
+    QTest::newRow("capitals before a comma") << "OKI, Taikan" << "Oki" << "Taikan" << none;
+    // Mixed case: the comma, else the last word.
+    QTest::newRow("initial Family") << "K. Kimura" << "Kimura" << "K." << none;
+    QTest::newRow("Given Family") << "Satoshi Kato" << "Kato" << "Satoshi" << none;
+    QTest::newRow("Family, Given") << "Kimura, K." << "Kimura" << "K." << none;
+    QTest::newRow("particle") << "Vincent van Gogh" << "van Gogh" << "Vincent" << none;
+    QTest::newRow("one-letter family") << "Taikan O" << "O" << "Taikan" << none;
+    QTest::newRow("role mark") << "K. Kimura transl." << "Kimura" << "K." << none;
     QTest::newRow("japanese") << "山田 太郎" << "山田" << "太郎" << none;
     QTest::newRow("japanese full-width space") << "佐藤　はなこ" << "佐藤" << "はなこ" << none;
     QTest::newRow("kana and iteration mark") << "々木 ヨシ" << "々木" << "ヨシ" << none;
-    QTest::newRow("spaces around") << "  Taikan OKI " << "OKI" << "Taikan" << none;
+    QTest::newRow("japanese role mark") << "山田 太郎（訳）" << "山田" << "太郎" << none;
     // Anything else stays whole.
-    QTest::newRow("family first") << "OKI Taikan" << none << none << "OKI Taikan";
-    QTest::newRow("no capitals") << "Taikan Oki" << none << none << "Taikan Oki";
     QTest::newRow("one word") << "OKI" << none << none << "OKI";
-    QTest::newRow("all capitals") << "NHK RESEARCH" << none << none << "NHK RESEARCH";
-    QTest::newRow("one-letter family") << "Taikan O" << none << none << "Taikan O";
+    QTest::newRow("two capital runs") << "OKI Taikan SATO" << none << none << "OKI Taikan SATO";
     QTest::newRow("japanese unspaced") << "山田太郎" << none << none << "山田太郎";
     QTest::newRow("japanese three parts") << "山田 太郎 次郎" << none << none << "山田 太郎 次郎";
     QTest::newRow("mixed scripts") << "山田 TARO" << none << none << "山田 TARO";
-    QTest::newRow("comma form") << "OKI, Taikan" << none << none << "OKI, Taikan";
+    QTest::newRow("two commas") << "Oki, Taikan, Jr" << none << none << "Oki, Taikan, Jr";
     QTest::newRow("two spaces") << "Taikan  OKI" << none << none << "Taikan  OKI";
-    QTest::newRow("group") << "Study Group of JSCE" << none << none << "Study Group of JSCE";
+    QTest::newRow("group with a small word") << "Study Group of JSCE" << none << none << "Study Group of JSCE";
+    QTest::newRow("body") << "Editorial Board" << none << none << "Editorial Board";
+    QTest::newRow("digits") << "Study GROUP 2" << none << none << "Study GROUP 2";
+    QTest::newRow("only a role mark") << "transl." << none << none << "";
     QTest::newRow("empty") << "" << none << none << "";
 }
 
@@ -74,8 +85,15 @@ void ArticleRecordTest::authorLists_data() {
     QTest::newRow("shortened") << "A. ONE, B. TWO, ..." << QStringList{"A. ONE", "B. TWO"};
     QTest::newRow("shortened in the name") << "A. ONE, B. TW…" << QStringList{"A. ONE", "B. TW"};
     QTest::newRow("et al.") << "A. ONE et al." << QStringList{"A. ONE et al."};
+    QTest::newRow("role marks") << "H. Nasu, K. Kimura, transl." << QStringList{"H. Nasu", "K. Kimura"};
+    QTest::newRow("japanese role mark") << "山田 太郎 訳、佐藤 花子" << QStringList{"山田 太郎", "佐藤 花子"};
     QTest::newRow("padded") << "\n\t Taikan\u3000OKI ,, \n Hanako\n\tSATO" << QStringList{"Taikan\u3000OKI", "Hanako SATO"};
     QTest::newRow("nothing") << " \n " << QStringList{};
+    // Control and format characters never reach a record: a kept list would split at U+001E,
+    // and U+202E would turn the names around them in the window.
+    QTest::newRow("control and format characters")
+        << QStringLiteral("Taro\u001EYAMADA, \uFEFFHanako\u202E SATO\u0001, Ken\u2028ITO\u0085")
+        << QStringList{"TaroYAMADA", "Hanako SATO", "Ken ITO"};
 }
 
 void ArticleRecordTest::authorLists() {
@@ -103,6 +121,24 @@ void ArticleRecordTest::additionalInfo_data() {
         << "J. Z\nPublished: 2018" << QStringList{"J. Z", "2018", "", "", "", "", "2018"};
     QTest::newRow("journal with a colon")
         << "Series B: Letters\n2010 Volume 1" << QStringList{"Series B: Letters", "2010", "1", "", "", "", ""};
+    // A contents page's entry: no journal line, a line of another kind first, the volume line
+    // without an issue, a cover page without a last page, the date spelled out.
+    QTest::newRow("contents page entry")
+        << "\n\tArticle type: Article\n1988 Volume 79 Pages Cover1-\n"
+           "Published: September 25, 1988\nReleased on J-STAGE: January 15, 2017\n"
+        << QStringList{"", "1988", "79", "", "Cover1", "", "1988/09/25"};
+    QTest::newRow("japanese date")
+        << "雑誌\n1988 年 79 巻 3 号 p. 1-7\n発行日: 1988年9月25日"
+        << QStringList{"雑誌", "1988", "79", "3", "1", "7", "1988/09/25"};
+    QTest::newRow("day month year")
+        << "J\nPublished: 25 Sept. 1988" << QStringList{"J", "1988", "", "", "", "", "1988/09/25"};
+    QTest::newRow("month and year")
+        << "J\nPublished: September 1988" << QStringList{"J", "1988", "", "", "", "", "1988/09"};
+    QTest::newRow("impossible day keeps the month")
+        << "J\nPublished: February 30, 1988" << QStringList{"J", "1988", "", "", "", "", "1988/02"};
+    QTest::newRow("a stray line after the volume line")
+        << "2019 Volume 1\nSpecial issue on floods"
+        << QStringList{"", "2019", "1", "", "", "", ""};
     QTest::newRow("empty") << "" << QStringList{"", "", "", "", "", "", ""};
 }
 
@@ -124,6 +160,7 @@ void ArticleRecordTest::doiText_data() {
                                 << "10.20965/jdr.2019.p0451";
     QTest::newRow("bare") << "DOI: 10.1234/x" << "10.1234/x";
     QTest::newRow("not a doi") << "DOI" << "";
+    QTest::newRow("escaped control character") << "https://doi.org/10.1000/a%1Eb%E2%80%AE" << "10.1000/ab";
 }
 
 void ArticleRecordTest::doiText() {
@@ -167,10 +204,11 @@ void ArticleRecordTest::keysAreStableAndUnique() {
         entry("Taikan OKI", "2019", "Globala"), // its own key is the second entry's suffixed one
         entry("山田 太郎", "2020", "日本の 河川"),
         entry("Study Group", "", "% & _"),
+        entry("K. Kimura", "1988", "Ship motion"),
         entry("", "", ""),
     };
-    const QStringList keys{"OKI2019Global", "OKI2019Globala", "OKI2019Globalb", "OKI2019Globalaa",
-                           "山田2020日本の", "Study", "article"};
+    const QStringList keys{"Oki2019Global", "Oki2019Globala", "Oki2019Globalb", "Oki2019Globalaa",
+                           "山田2020日本の", "Study", "Kimura1988Ship", "article"};
     QCOMPARE(BibTeXKeys(entries), keys);
     QCOMPARE(BibTeXKeys(entries), keys);
 }

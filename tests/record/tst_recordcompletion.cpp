@@ -41,6 +41,8 @@ private slots:
     void completesSelectedRowsOneAtATime();
     void waitAnswersAndFailures();
     void redirectedPages();
+    void longWaitsAreLeftForLater();
+    void eventsFlowWhileAPageIsRead();
 
 private:
     QString m_page = QStringLiteral("https://www.jstage.jst.go.jp/article/x/_article/-char/en");
@@ -63,6 +65,15 @@ void RecordCompletionTest::metaTags_data() {
         << QStringList{"", "", "", "", "", "", "", "", "", "", "", "", "", "", page};
     QTest::newRow("broken markup") << QByteArray("<meta name=\"citation_title\" content=\"cut <meta")
         << QStringList{"cut <meta", "", "", "", "", "", "", "", "", "", "", "", "", "", page};
+    QTest::newRow("named references") << QByteArray(
+        "<meta name=citation_title content=\"Caf&eacute; &alpha;-helix&hellip; &copy;&nbsp;&Omega; &unknown; x&lt;y\">"
+        "<meta name=citation_author content=\"Ren&eacute;e &Aring;STR&Ouml;M\">")
+        << QStringList{"Café α-helix… ©\u00a0Ω &unknown; x<y", "Renée ÅSTRÖM", "", "", "", "", "", "", "", "",
+                       "", "", "", "", page};
+    QTest::newRow("meta in a comment or a script") << QByteArray(
+        "<!-- <meta name=citation_title content=old> --><script>var s = '<meta name=\"citation_doi\" "
+        "content=\"10.1/fake\">';</script><meta name=citation_title content=new>")
+        << QStringList{"new", "", "", "", "", "", "", "", "", "", "", "", "", "", page};
 }
 
 void RecordCompletionTest::metaTags() {
@@ -198,6 +209,90 @@ void RecordCompletionTest::redirectedPages() {
     QCOMPARE(s.failed, 1);
     QCOMPARE(applied.value("m").title, QStringLiteral("Twin title"));
     QCOMPARE(cookiesElsewhere, QByteArrayList{QByteArray()});
+}
+
+void RecordCompletionTest::longWaitsAreLeftForLater() {
+    // On the fake clock: a server that asks for an hour is not waited for. Its rows are left for
+    // later, each saying so, and the other host's page is read at once.
+    TestContext tc;
+    tc.pump.realWaitMs = 20;
+    TestHttpServer server;
+    const auto busy = [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::Html("slow down", 429);
+        r.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3599")));
+        return r;
+    };
+    server.route(QStringLiteral("/busy1"), busy);
+    server.route(QStringLiteral("/busy2"), busy);
+    server.route(QStringLiteral("/b"), [](const HttpRequest&) { return HttpResponse::Html(kTwinsPage); });
+    QVERIFY(server.start());
+    ArticleRecord busy1, busy2, other;
+    busy1.articlePage = server.url(QStringLiteral("/busy1"));
+    busy2.articlePage = server.url(QStringLiteral("/busy2"));
+    other.articlePage = server.url(QStringLiteral("/b")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+
+    QHash<QString, QString> notes;
+    QHash<QString, ArticleRecord> applied;
+    CompletionHooks hooks([&](const QString& key, const ArticleRecord& r) { applied.insert(key, r); });
+    hooks.note = [&](const QString& key, const QString& note) { notes.insert(key, note); };
+    const double started = tc.clock.elapsedSeconds();
+    // A run that sat out the hour would be stopped after the minute, and fail below.
+    hooks.started = [&](RecordCompletion& run) {
+        tc.pump.onPump = [&, guarded = QPointer<RecordCompletion>(&run)] {
+            if (guarded && tc.clock.elapsedSeconds() - started > RecordCompletion::kLongestWaitSeconds)
+                guarded->requestStop();
+        };
+    };
+    const CompletionSummary s =
+        CompleteRecords(tc.ctx(), {{"busy1", busy1}, {"busy2", busy2}, {"other", other}}, hooks);
+    tc.pump.onPump = {};
+    QVERIFY2(tc.clock.elapsedSeconds() - started < RecordCompletion::kLongestWaitSeconds,
+             qPrintable(QString::number(tc.clock.elapsedSeconds() - started)));
+    QCOMPARE(s.postponed, 2);
+    QCOMPARE(s.completed, 1);
+    QCOMPARE(server.requests().size(), 2); // the held host's second page is not asked for
+    QCOMPARE(notes.value("busy1"), QStringLiteral("该网站需等待 59:59，文献信息留待稍后补全"));
+    QCOMPARE(notes.value("busy2"), notes.value("busy1"));
+    QCOMPARE(notes.value("other"), QString());
+    QCOMPARE(applied.value("other").title, QStringLiteral("Twin title"));
+    QCOMPARE(tc.dialogs.messageTexts().last(),
+             QStringLiteral("已补全 1 项，失败 0 项，无文章页 0 项，留待稍后 2 项"));
+}
+
+void RecordCompletionTest::eventsFlowWhileAPageIsRead() {
+    // An 8 MiB page of "&" in one meta value takes the parser a good while; the window's events
+    // (a 20 ms timer here) keep coming meanwhile, and the value read is capped.
+    TestContext tc(true);
+    TestHttpServer server;
+    const QByteArray hostile =
+        "<meta name=citation_title content=\"" + QByteArray(RecordCompletion::kMaxPageBytes - 64, '&') + "\">";
+    server.route(QStringLiteral("/h"), [&](const HttpRequest&) { return HttpResponse::Html(hostile); });
+    QVERIFY(server.start());
+    ArticleRecord page;
+    page.articlePage = server.url(QStringLiteral("/h"));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longestGap = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(20);
+    QHash<QString, ArticleRecord> applied;
+    PagePacing pacing;
+    pacing.startsFrom = [](const QString&) { return 0.0; };
+    const CompletionSummary s = CompleteRecords(
+        tc.ctx(), {{"h", page}},
+        [&](const QString& key, const ArticleRecord& r) {
+            // The page has just been read: the time since the last tick counts too.
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            applied.insert(key, r);
+        },
+        pacing);
+    QCOMPARE(s.completed, 1);
+    QCOMPARE(applied.value("h").title, QString(kMaxMetaValueChars, u'&'));
+    QVERIFY2(longestGap < 500, qPrintable(QStringLiteral("events waited %1 ms").arg(longestGap)));
 }
 
 PELDORA_TEST_MAIN(RecordCompletionTest)

@@ -61,6 +61,26 @@ QList<RecordEntry> Entries() {
     return {full, bare, sameKey};
 }
 
+// What the real site's pages give: names in every romanised form, a cover page without a last
+// page, a title with a character no file name holds, a whole date, and a file whose name lost
+// that character (two spaces where it was).
+RecordEntry SitePageEntry() {
+    RecordEntry e;
+    e.title = QStringLiteral("Thermal response of CFRP panels when p  0.05"); // the file-safe name
+    ArticleRecord& r = e.record;
+    r.title = QStringLiteral("Thermal response of CFRP panels when p < 0.05");
+    r.authors = {QStringLiteral("K. Kimura"), QStringLiteral("Satoshi Kato"),
+                 QStringLiteral("PHAM Thai Nam"), QStringLiteral("Taikan OKI"),
+                 QStringLiteral("Kimura, Ken"), QStringLiteral("山田 太郎")};
+    r.journal = QStringLiteral("Journal of the Society of Naval Architects of Japan");
+    r.volume = QStringLiteral("79");
+    r.firstPage = QStringLiteral("Cover1");
+    r.year = QStringLiteral("1988");
+    r.date = QStringLiteral("1988/09/25");
+    e.filePath = QStringLiteral("/tmp/papers/Thermal response of CFRP panels when p  0.05.pdf");
+    return e;
+}
+
 QByteArray Run(const QString& program, const QStringList& args, const QString& nodePath = {}) {
     QProcess p;
     if (!nodePath.isEmpty()) {
@@ -87,6 +107,13 @@ QJsonObject Person(const QString& family, const QString& given) {
 }
 QJsonObject Literal(const QString& literal) { return {{QStringLiteral("literal"), literal}}; }
 
+QJsonArray SiteAuthors() {
+    return {Person("Kimura", "K."),  Person("Kato", "Satoshi"),
+                              Person("Pham", "Thai Nam"), Person("Oki", "Taikan"),
+                              Person("Kimura", "Ken"),  Person("山田", "太郎")};
+}
+
+
 } // namespace
 
 class RecordExportTest : public QObject {
@@ -95,6 +122,7 @@ private slots:
     void initTestCase();
     void risReadsBackFieldByField();
     void bibtexReadsBackFieldByField();
+    void sitePageRecordReadsBack();
     void everyValueStaysOnItsLine();
     void valueWrittenExactly_data();
     void valueWrittenExactly();
@@ -130,7 +158,7 @@ void RecordExportTest::risReadsBackFieldByField() {
     QCOMPARE(item.value("type").toString(), QStringLiteral("article-journal"));
     QCOMPARE(item.value("title").toString(), OneLine(r.title));
     QCOMPARE(item.value("author").toArray(),
-             (QJsonArray{Person("OKI", "Taikan"), Person("山田", "太郎"),
+             (QJsonArray{Person("Oki", "Taikan"), Person("山田", "太郎"),
                          Literal(r.authors.at(2)), Literal(r.authors.at(3))}));
     QCOMPARE(item.value("container-title").toString(), OneLine(r.journal));
     QCOMPARE(item.value("volume").toString(), r.volume);
@@ -171,9 +199,9 @@ void RecordExportTest::bibtexReadsBackFieldByField() {
     const ArticleRecord& r = full.record;
     const QJsonObject e = entries.at(0).toObject();
     QCOMPARE(e.value("ENTRYTYPE").toString(), QStringLiteral("article"));
-    QCOMPARE(e.value("ID").toString(), QStringLiteral("OKI2020Title"));
+    QCOMPARE(e.value("ID").toString(), QStringLiteral("Oki2020Title"));
     QCOMPARE(e.value("author").toArray(),
-             (QJsonArray{Person("OKI", "Taikan"), Person("山田", "太郎"),
+             (QJsonArray{Person("Oki", "Taikan"), Person("山田", "太郎"),
                          Literal(r.authors.at(2)), Literal(r.authors.at(3))}));
     QCOMPARE(e.value("title").toString(), OneLine(r.title));
     QCOMPARE(e.value("journal").toString(), OneLine(r.journal));
@@ -193,8 +221,38 @@ void RecordExportTest::bibtexReadsBackFieldByField() {
     QCOMPARE(bare.value("title").toString(), QStringLiteral("Bare {entry} with a break"));
     QCOMPARE(bare.size(), 3); // ID, ENTRYTYPE, title
     const QJsonObject again = entries.at(2).toObject();
-    QCOMPARE(again.value("ID").toString(), QStringLiteral("OKI2020Titlea"));
+    QCOMPARE(again.value("ID").toString(), QStringLiteral("Oki2020Titlea"));
     QCOMPARE(again.value("pages").toString(), QStringLiteral("e123"));
+}
+
+void RecordExportTest::sitePageRecordReadsBack() {
+    const RecordEntry e = SitePageEntry();
+    const QString ris = write(QStringLiteral("site.ris"), RisLines({e}));
+    const QJsonObject out = QJsonDocument::fromJson(
+        Run(QStringLiteral("node"), {QStringLiteral(PELDORA_RECORD_READERS "/read_ris.js"), ris},
+            QStringLiteral(PELDORA_NPM_DIR "/node_modules"))).object();
+    const QJsonObject item = out.value(QStringLiteral("csl")).toArray().at(0).toObject();
+    const QJsonObject tags = out.value(QStringLiteral("raw")).toArray().at(0).toObject();
+    QCOMPARE(item.value("author").toArray(), SiteAuthors());
+    QCOMPARE(item.value("title").toString(), e.record.title);
+    QCOMPARE(item.value("page").toString(), QStringLiteral("Cover1"));
+    QCOMPARE(item.value("issued").toObject().value("date-parts").toArray(),
+             (QJsonArray{QJsonArray{1988, 9, 25}}));
+    QCOMPARE(tags.value("DA").toString(), QStringLiteral("1988/09/25/"));
+    QVERIFY(!tags.contains("EP"));
+    QCOMPARE(tags.value("L1").toString(), e.filePath);
+
+    const QString bib = write(QStringLiteral("site.bib"), BibTeXLines({e}));
+    const QJsonObject b = QJsonDocument::fromJson(
+        Run(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(PELDORA_RECORD_READERS "/read_bibtex.py"), bib})).array().at(0).toObject();
+    QCOMPARE(b.value("ID").toString(), QStringLiteral("Kimura1988Thermal"));
+    QCOMPARE(b.value("author").toArray(), SiteAuthors());
+    QCOMPARE(b.value("title").toString(), e.record.title);
+    QCOMPARE(b.value("pages").toString(), QStringLiteral("Cover1"));
+    QCOMPARE(b.value("year").toString(), QStringLiteral("1988"));
+    QCOMPARE(b.value("month").toString(), QStringLiteral("9"));
+    QCOMPARE(b.value("file").toArray(), (QJsonArray{"", e.filePath, "PDF"}));
 }
 
 void RecordExportTest::everyValueStaysOnItsLine() {

@@ -128,8 +128,13 @@ void ResultPageReaderTest::entryShapes_data() {
                .arg(pdf)
         << QString() << QString();
     QTest::newRow("other link text")
-        << EntryMarkup({QStringLiteral("T"), pdf, QStringLiteral("Download PDF (1MB)")})
+        << EntryMarkup({QStringLiteral("T"), pdf, QStringLiteral("Download PDF of the supplement")})
         << QString() << QString();
+    // Contents pages write the file's size with the link.
+    QTest::newRow("size in the link text")
+        << EntryMarkup({QStringLiteral("T"), pdf, QStringLiteral("Download PDF (84K)")}) << "T" << pdf;
+    QTest::newRow("size in the japanese link text")
+        << EntryMarkup({QStringLiteral("T"), pdf, QStringLiteral("PDF形式でダウンロード （1.2M）")}) << "T" << pdf;
     QTest::newRow("link block not a div")
         << QStringLiteral("<li><div class=\"searchlist-title\">T</div><span class=\"lft\">"
                           "<a href=\"%1\">Download PDF</a></span></li>")

@@ -1,5 +1,6 @@
 // The citation record of each result entry, read by the real browser in the same walk as the
-// title and PDF address, on result pages in both interface languages.
+// title and PDF address, on result pages in both interface languages and on a journal issue's
+// contents page.
 #include "platform/qt/WebEngineBrowser.h"
 #include "search/ResultPageReader.h"
 #include "search/SearchList.h"
@@ -63,6 +64,19 @@ void ResultRecordsTest::entriesCarryTheirRecords_data() {
                 "/article/jscejhe/76/2/76_I_1/_article/-char/ja", "free"},
                {"地盤の液状化", "鈴木 一郎; Taro YAMADA", "地盤工学ジャーナル", "2010", "5", "1",
                 "10", "20", "", "", "/article/jsce/5/1/5_10/_article/-char/ja", ""}};
+    // The journal from the page's heading, never from another line of the entry; the file's
+    // size beside the PDF link; role marks out of the authors.
+    const QString journal = QStringLiteral("Journal of the Society of Naval Architects of Japan");
+    QTest::newRow("contents page") << "/contents-en.html"
+        << QList<QStringList>{
+               {"Cover", "", journal, "1988", "79", "", "Cover1", "", "1988/09/25", "",
+                "/article/jsnaj/1988/164/1988_164_cover1/_article/-char/en", ""},
+               {"Ship Motion in Oblique Waves", "K. Kimura; H. Nasu", journal, "1988", "79", "",
+                "1", "7", "1988/09/25", "10.2534/jjasnaoe1968.1988.164_1",
+                "/article/jsnaj/1988/164/1988_164_1/_article/-char/en", "free"},
+               {"Thermal response of CFRP panels when p < 0.05", "Satoshi Kato; Taikan OKI; Ken Saito",
+                journal, "1988", "79", "", "8", "15", "1988/09/25", "",
+                "/article/jsnaj/1988/164/1988_164_8/_article/-char/en", ""}};
 }
 
 void ResultRecordsTest::entriesCarryTheirRecords() {
@@ -78,7 +92,7 @@ void ResultRecordsTest::entriesCarryTheirRecords() {
     QCOMPARE(list.size(), rows.size());
     for (int i = 0; i < rows.size(); ++i) QCOMPARE(Fields(list.row(i), origin), rows.at(i));
     // The entry without any of the blocks carries an empty record.
-    if (page.contains(QStringLiteral("-en"))) QVERIFY(list.row(3).record.isEmpty());
+    if (page == QStringLiteral("/records-en.html")) QVERIFY(list.row(3).record.isEmpty());
 }
 
 PELDORA_UI_TEST_MAIN(ResultRecordsTest)

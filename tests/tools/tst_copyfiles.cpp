@@ -79,6 +79,8 @@ private slots:
     void folderThatCannotBeCreated();
     void failedCopyLeavesNoTruncatedFile();
     void moveDeletesOnlyWithAnIdenticalCopy();
+    void moveThroughALinkKeepsTheFile_data();
+    void moveThroughALinkKeepsTheFile();
     void linksInTheDestination_data();
     void linksInTheDestination();
     void encodedCacheBodyInPieces();
@@ -302,6 +304,37 @@ void CopyFilesTest::moveDeletesOnlyWithAnIdenticalCopy() {
     QCOMPARE(ReadBytes(r.dst + QStringLiteral("kept.pdf")), QByteArray("DIFFERENT"));
     QCOMPARE(ReadBytes(r.dst + QStringLiteral("moved.pdf")), QByteArray("M"));
     QCOMPARE(ReadBytes(r.dst + QStringLiteral("twin.pdf")), QByteArray("SAME"));
+}
+
+void CopyFilesTest::moveThroughALinkKeepsTheFile_data() {
+    QTest::addColumn<bool>("linkedFolder");
+    QTest::addColumn<int>("rule");
+    QTest::newRow("a link to the file, rule 1") << false << 1;
+    QTest::newRow("a link to the folder, rule 4") << true << 4;
+    QTest::newRow("a link to the folder, rule 2") << true << 2;
+}
+
+// The destination reaches the source itself through a link: the "copy" found there is the
+// source, so the move deletes nothing and says which files it left.
+void CopyFilesTest::moveThroughALinkKeepsTheFile() {
+    QFETCH(bool, linkedFolder);
+    QFETCH(int, rule);
+    Rig r;
+    r.form.moveMode = true;
+    r.form.opIndex = rule;
+    r.add(QStringLiteral("only.pdf"), "ONLY COPY");
+    const QString destination = r.t.dir() + QStringLiteral("/linked/");
+    if (linkedFolder) {
+        QVERIFY(QFile::link(r.src, r.t.dir() + QStringLiteral("/linked")));
+    } else {
+        QVERIFY(QDir().mkpath(destination));
+        QVERIFY(QFile::link(r.src + QStringLiteral("only.pdf"), destination + QStringLiteral("only.pdf")));
+    }
+    r.form.folderText = destination;
+    r.form.执行(true);
+    QCOMPARE(ReadBytes(r.src + QStringLiteral("only.pdf")), QByteArray("ONLY COPY"));
+    QCOMPARE(r.t.dialogs.messageTexts(),
+             (QStringList{CopyMoveForm::SameFileMessage({QStringLiteral("only.pdf")}), kMoveDoneMessage}));
 }
 
 void CopyFilesTest::linksInTheDestination_data() {

@@ -109,7 +109,9 @@ QVariant DownloadList::data(const QModelIndex& index, int role) const {
         return int(r.status);
     case Qt::ToolTipRole:
         if (index.column() == ColName) {
-            const QString summary = RecordSummary(r.record);
+            QStringList lines{RecordSummary(r.record), r.recordNote};
+            lines.removeAll(QString());
+            const QString summary = lines.join(u'\n');
             if (!summary.isEmpty()) return r.cells.at(ColName) + u'\n' + summary;
         }
         return {};
@@ -215,6 +217,13 @@ void DownloadList::setTag(int r, const QString& tag) {
 void DownloadList::setRecord(int r, const ArticleRecord& record) {
     if (!isValidRow(r)) return;
     m_rows[r]->record = record;
+    const QModelIndex cell = index(r, ColName);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
+}
+
+void DownloadList::setRecordNote(int r, const QString& note) {
+    if (!isValidRow(r) || m_rows[r]->recordNote == note) return;
+    m_rows[r]->recordNote = note;
     const QModelIndex cell = index(r, ColName);
     emit dataChanged(cell, cell, {Qt::ToolTipRole});
 }

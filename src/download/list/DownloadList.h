@@ -43,6 +43,7 @@ struct DownloadListRow {
     qint64 writtenSize = -1;
     QDateTime writtenModified;
     ArticleRecord record; // the article's citation, as far as it is known
+    QString recordNote;   // why completing the record was left for later; not kept
 };
 
 // How many rows are in each state; kept up to date on every change so the statistics line and
@@ -97,6 +98,8 @@ public:
     void setTag(int r, const QString& tag);
     const ArticleRecord& record(int r) const { return m_rows.at(r)->record; }
     void setRecord(int r, const ArticleRecord& record);
+    // A line under the record in the name's tooltip (empty: none).
+    void setRecordNote(int r, const QString& note);
     bool isValidRow(int r) const { return r >= 0 && r < count(); }
     // The record of the file written for row r (see DownloadListRow); an empty path forgets it.
     void setWrittenFile(int r, const QString& path, qint64 size, const QDateTime& modified);

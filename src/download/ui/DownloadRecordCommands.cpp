@@ -3,6 +3,7 @@
 #include "download/list/DownloadListRecords.h"
 #include "download/ui/DownloadWindow.h"
 #include "record/RecordCompletion.h"
+#include "record/ui/CompletionProgress.h"
 #include "record/ui/RecordMenu.h"
 
 #include <QMenu>
@@ -23,11 +24,18 @@ void DownloadWindow::addRecordCommands(QMenu* menu) {
         for (const int r : selectedRows())
             if (m_list.isValidRow(r)) jobs.append({m_list.key(r), m_list.record(r)});
         QPointer<DownloadWindow> self(this);
-        CompleteRecords(m_ctx, jobs, [self](const QString& key, const ArticleRecord& record) {
+        CompletionHooks hooks([self](const QString& key, const ArticleRecord& record) {
             if (!self) return; // the window closed while pages were read
             const int row = self->m_list.RowOfKey(key);
             if (row >= 0) self->m_list.setRecord(row, record);
         });
+        hooks.note = [self](const QString& key, const QString& note) {
+            if (self) self->m_list.setRecordNote(self->m_list.RowOfKey(key), note);
+        };
+        hooks.started = [self](RecordCompletion& run) {
+            if (self) CompletionProgress::Follow(run, self->m_statusBar);
+        };
+        CompleteRecords(m_ctx, jobs, hooks);
     };
     AddRecordCommands(menu, hooks);
 }

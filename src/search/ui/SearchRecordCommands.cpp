@@ -2,6 +2,7 @@
 // "补全文献信息" in the list's context menu.
 #include "context/AppContext.h"
 #include "record/RecordCompletion.h"
+#include "record/ui/CompletionProgress.h"
 #include "record/ui/RecordMenu.h"
 #include "search/SearchList.h"
 #include "search/SearchListRecords.h"
@@ -69,11 +70,18 @@ void SearchWindow::completeSelectedRecords() {
     for (const int r : selectedListRows())
         if (r < m_list->size()) jobs.append({m_list->row(r).key, m_list->row(r).record});
     QPointer<SearchWindow> self(this);
-    CompleteRecords(m_ctx, jobs, [self](const QString& key, const ArticleRecord& record) {
+    CompletionHooks hooks([self](const QString& key, const ArticleRecord& record) {
         if (!self) return;
         const int row = self->m_list->indexOfKey(key);
         if (row >= 0) self->m_list->setRecord(row, record);
     });
+    hooks.note = [self](const QString& key, const QString& note) {
+        if (self) self->m_list->setRecordNote(self->m_list->indexOfKey(key), note);
+    };
+    hooks.started = [self](RecordCompletion& run) {
+        if (self) CompletionProgress::Follow(run, self->statusBar());
+    };
+    CompleteRecords(m_ctx, jobs, hooks);
 }
 
 } // namespace peldora

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -23,12 +24,14 @@ namespace peldora {
 struct AppContext;
 class AddAllPages;
 class Browser;
+class JStageApiWindow;
 class SearchList;
 struct PageHarvest;
 
 // fWebSearch: the embedded browser above, the search list with its harvesting buttons below,
 // joined by a movable bar (PicBar). The hand-over to the download list plugs in through
 // Command2's pop-up entries, Check3, Timer1, the progress panel and the two analysis hooks.
+// Its code is in three files by idea: the window, its layout and its menus (see below).
 class SearchWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -53,7 +56,8 @@ public:
     std::function<bool()> analysisRunning;
     // The save-location dialog, modal; by default the program's dialog.
     std::function<void()> askSaveFolder;
-    // Windows of other parts of the program, opened from the tools and help menus.
+    // Windows of other parts of the program, opened from the menus (SearchWindowMenus.cpp);
+    // an entry is on only while its hook is set.
     std::function<void()> showOptions;
     std::function<void()> showCacheViewer;
     std::function<void()> clearBrowserCache;
@@ -64,6 +68,8 @@ public:
     AddAllPages& addAll() const { return *m_addAll; }
     // Whether an add-all run is active (addAllStop false).
     bool addAllRunning() const;
+    // Whether a search of the WebAPI window is adding to the list.
+    bool apiSearchRunning() const;
 
     QTableView* listView1() const { return m_listView; }
     QComboBox* combo(int n) const;
@@ -108,30 +114,45 @@ public:
     void savePageSource();
     void showCurrentAddress();
     void showUsage();
+    // "J-STAGE WebAPI检索...": shows the WebAPI window (one per search window) and returns it.
+    JStageApiWindow* openApiWindow();
 
     static const QString kUsageText;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The panes' resizes and the drags of the bar and the progress panel (SearchWindowLayout.cpp).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window (SearchWindow.cpp).
+    void connectControls();
+    void connectBrowser();
+    void setSilentFor(const QString& address);
+    bool workStillRunning() const;
+    void showRunning(bool running);
+    PageHarvest harvest();
+    // Command4's caption while no add-all run is going, and while one is.
+    static const QString kAddAllCaption;
+    static const QString kStopAddAllCaption;
+
+    // The layout (SearchWindowLayout.cpp): the controls, the panes and the bar between them.
     void buildControls(QWidget* browserView);
+    void layoutListPanel();
+    // The list panel's height that shows that many rows of the list.
+    int listPanelHeightFor(int rows) const;
+    // The width the window opens with: the list's row of controls in full.
+    int firstStartWidth() const;
+
+    // The menus and their commands (SearchWindowMenus.cpp).
     void buildMenus();
+
     // The record commands: the export button's menu beside Command7 and the list's context
     // menu (SearchRecordCommands.cpp).
     void buildRecordCommands(QHBoxLayout* row);
     QList<int> selectedListRows() const;
     QMenu* listMenu();
     void completeSelectedRecords();
-    void connectBrowser();
-    void layoutListPanel();
-    // The list panel's height that shows that many rows of the list.
-    int listPanelHeightFor(int rows) const;
-    void setSilentFor(const QString& address);
-    bool workStillRunning() const;
-    void showRunning(bool running);
-    PageHarvest harvest();
 
     AppContext& m_ctx;
     Browser* m_browser;
@@ -162,6 +183,7 @@ private:
     QMenu* m_listMenu = nullptr; // the list's context menu: 清除 entries, then the records'
     QMenu* m_exportMenu = nullptr;
     QAction* m_analyseActions[4] = {};
+    QPointer<JStageApiWindow> m_apiWindow;
 
     // The header clicks' sort column and direction, kept while the window is open.
     SearchListSort m_sort;
