@@ -22,7 +22,8 @@ double HostPacer::startsFrom(const QString& host) const {
     const auto it = m_hosts.constFind(host);
     if (it == m_hosts.constEnd()) return 0;
     double from = it->notBefore;
-    if (it->hasLastStart && m_pause > 0) from = std::max(from, it->lastStart + m_pause);
+    const double gap = std::max(m_pause, it->flow.spacing());
+    if (it->hasLastStart && gap > 0) from = std::max(from, it->lastStart + gap);
     return from;
 }
 
@@ -33,6 +34,26 @@ bool HostPacer::mayStart(const QString& host, double now) const {
 double HostPacer::waitSecondsLeft(const QString& host, double now) const {
     const auto it = m_hosts.constFind(host);
     return it == m_hosts.constEnd() ? 0 : std::max(0.0, it->notBefore - now);
+}
+
+HostPacer::Reason HostPacer::holdReason(const QString& host) const {
+    const auto it = m_hosts.constFind(host);
+    return it == m_hosts.constEnd() ? Reason::ServerAsked : it->reason;
+}
+
+bool HostPacer::anyHeldBack(double now) const {
+    for (auto it = m_hosts.constBegin(); it != m_hosts.constEnd(); ++it)
+        if (startsFrom(it.key()) > now) return true;
+    return false;
+}
+
+int HostPacer::parallelAllowed(const QString& host) const {
+    const auto it = m_hosts.constFind(host);
+    return it == m_hosts.constEnd() ? HostFlow::kUnlimited : it->flow.parallel();
+}
+
+HostFlow HostPacer::flowOf(const QString& host) const {
+    return m_hosts.value(host).flow;
 }
 
 bool HostPacer::anyWaiting(double now) const {
@@ -51,10 +72,21 @@ QList<HostPacer::HostWait> HostPacer::waitingHosts(double now) const {
     return out;
 }
 
-void HostPacer::requestStarted(const QString& host, double now) {
+HostPacer::Ticket HostPacer::requestStarted(const QString& host, double now) {
     HostState& s = m_hosts[host];
+    const Ticket ticket{now, s.hasLastStart ? std::max(0.0, now - s.lastStart) : -1};
     s.hasLastStart = true;
     s.lastStart = now;
+    s.lastSpacing = ticket.spacing;
+    return ticket;
+}
+
+bool HostPacer::isNewEvent(const HostState& s, const Ticket& ticket) const {
+    if (s.lastEvent < 0) return true;
+    // A request sent before the last wait event was on its way when it came: its answer is
+    // part of that event (the rest of a burst), not a new one.
+    const double start = ticket.known() ? ticket.start : s.hasLastStart ? s.lastStart : s.lastEvent + 1;
+    return start > s.lastEvent;
 }
 
 void HostPacer::holdUntil(HostState& s, double until, Reason reason) {
@@ -73,21 +105,35 @@ void HostPacer::failed(HostState& s, const QString& host, double now) {
 }
 
 HostPacer::Answer HostPacer::answered(const QString& host, int status,
-                                      std::optional<qint64> retryAfterSeconds, double now) {
+                                      std::optional<qint64> retryAfterSeconds, double now,
+                                      const Ticket& ticket) {
     HostState& s = m_hosts[host];
+    const bool newEvent = isNewEvent(s, ticket);
     if (status == 429 || status == 503) {
+        // The rest of a burst waits as long as its first answer, without doubling again.
+        const int doublings = newEvent ? s.waitsInRow : std::max(0, s.waitsInRow - 1);
         double wait;
         if (retryAfterSeconds) {
             wait = double(*retryAfterSeconds);
         } else {
             wait = std::min(kLongestBackoffSeconds,
-                            kFirstBackoffSeconds * std::pow(2.0, std::min(s.waitsInRow, 16)));
+                            kFirstBackoffSeconds * std::pow(2.0, std::min(doublings, 16)));
         }
-        ++s.waitsInRow;
         const bool tooLong = wait > kLongestWaitSeconds;
+        const double honoured = std::min(wait, kLongestWaitSeconds);
         // Even a request that gives up leaves the host alone for the longest wait we honour.
-        holdUntil(s, now + std::min(wait, kLongestWaitSeconds), Reason::ServerAsked);
-        failed(s, host, now);
+        holdUntil(s, now + honoured, Reason::ServerAsked);
+        // A 429, or a 503 that says when to come back, is the server's pace: it sets the
+        // host's flow and never counts as a failure. A 503 without it is a server in trouble.
+        const bool pace = status == 429 || retryAfterSeconds.has_value();
+        if (newEvent) {
+            ++s.waitsInRow;
+            s.lastEvent = now;
+            if (pace)
+                s.flow.slowDown(honoured, ticket.known() ? ticket.spacing
+                                          : s.hasLastStart ? s.lastSpacing : -1);
+        }
+        if (!pace) failed(s, host, now);
         return tooLong ? Answer::TooLong : Answer::Wait;
     }
     if (status >= 500) {
@@ -96,6 +142,8 @@ HostPacer::Answer HostPacer::answered(const QString& host, int status,
     }
     s.failuresInRow = 0;
     s.waitsInRow = 0;
+    // Only a request sent after the last wait tells that the host takes the present pace.
+    if (newEvent) s.flow.calmAnswer();
     return Answer::Success;
 }
 
@@ -114,6 +162,14 @@ QString HostPacer::Duration(double seconds) {
 
 QString HostPacer::WaitingWord(double secondsLeft) {
     return WaitingPrefix() + Duration(secondsLeft);
+}
+
+QString HostPacer::PausedWord(double secondsLeft) {
+    return PausedPrefix() + Duration(secondsLeft);
+}
+
+QString HostPacer::HoldWord(Reason reason, double secondsLeft) {
+    return reason == Reason::Failures ? PausedWord(secondsLeft) : WaitingWord(secondsLeft);
 }
 
 QString HostPacer::TooLongWord(double seconds) {

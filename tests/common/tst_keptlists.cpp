@@ -2,6 +2,7 @@
 // the files written aside, unreadable files set aside, and the option that turns it off.
 #include "common/KeptListStore.h"
 #include "download/list/DownloadListFile.h"
+#include "download/list/OwnFiles.h"
 #include "record/ArticleMeta.h"
 #include "search/SearchListFile.h"
 #include "support/TestContext.h"
@@ -71,8 +72,9 @@ void FillDownloadList(DownloadList& list, const QString& folder) {
         list.setProgress(i, progress);
         list.setStatus(i, statuses[i % 4]);
         if (i % 5 == 2) list.setRecord(i, AwkwardRecord(i));
-        if (i % 4 == 1)
-            list.setWrittenFile(i, folder + QStringLiteral("%1.pdf").arg(i), i * 1000,
+        // A record of a written file comes back only for the row's own path.
+        if (i % 4 == 1 && !list.RowFilePath(i).isEmpty())
+            list.setWrittenFile(i, RecordedPath(list.RowFilePath(i)), i * 1000,
                                 QDateTime::fromMSecsSinceEpoch(1700000000123LL + i));
     }
 }

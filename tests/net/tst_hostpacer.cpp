@@ -77,16 +77,80 @@ private slots:
             if (i == 3) q.answered(kHost, 200, std::nullopt, t);
         }
         QCOMPARE(seen, (QList<double>{10, 20, 40, 80, 10, 20, 40, 80}));
-        // Without a success the fifth answer in a row also pauses the host for ten minutes,
-        // and the backoff goes on doubling to its cap.
-        HostPacer r;
-        seen.clear();
-        for (int i = 0; i < 8; ++i) {
-            r.answered(kHost, 429, std::nullopt, t);
-            seen << r.waitSecondsLeft(kHost, t);
-            t += 700;
+        // A 503 that does not say when to come back is a server in trouble: without a success
+        // the fifth in a row also pauses the host for ten minutes. A 429 is the server's pace,
+        // never a failure: its backoff goes on doubling to its cap, and nothing pauses.
+        for (int status : {503, 429}) {
+            HostPacer r;
+            QSignalSpy paused(&r, &HostPacer::hostPaused);
+            seen.clear();
+            for (int i = 0; i < 8; ++i) {
+                r.answered(kHost, status, std::nullopt, t);
+                seen << r.waitSecondsLeft(kHost, t);
+                t += 700;
+            }
+            if (status == 503) {
+                QCOMPARE(seen, (QList<double>{10, 20, 40, 80, 600, 320, 600, 600}));
+                QCOMPARE(paused.count(), 1);
+            } else {
+                QCOMPARE(seen, (QList<double>{10, 20, 40, 80, 160, 320, 600, 600}));
+                QCOMPARE(paused.count(), 0);
+            }
         }
-        QCOMPARE(seen, (QList<double>{10, 20, 40, 80, 600, 320, 600, 600}));
+    }
+
+    // A server that tells its pace: the answers of one burst are one event and no failure;
+    // then one request at a time, spaced by the asked pace, gently closer with every calm
+    // answer, never again as close as a spacing that drew a wait; requests at once are earned
+    // back at the closest spacing, never as many as drew a wait.
+    void paceIsFlowControl() {
+        HostPacer p;
+        QSignalSpy paused(&p, &HostPacer::hostPaused);
+        double t = 100;
+        QList<HostPacer::Ticket> burst;
+        for (int i = 0; i < 6; ++i) burst << p.requestStarted(kHost, t);
+        QCOMPARE(p.answered(kHost, 200, std::nullopt, t, burst[0]), HostPacer::Answer::Success);
+        for (int i = 1; i < 6; ++i)
+            QCOMPARE(p.answered(kHost, 429, qint64(2), t, burst[i]), HostPacer::Answer::Wait);
+        QCOMPARE(paused.count(), 0);
+        QCOMPARE(p.flowOf(kHost).spacing(), 2.0); // one event: no doubling, no failures
+        QCOMPARE(p.parallelAllowed(kHost), 1);
+        QCOMPARE(p.parallelAllowed(kOther), HostFlow::kUnlimited);
+        QVERIFY(!p.mayStart(kHost, t + 1.9));
+        QVERIFY(p.mayStart(kOther, t));
+
+        // Calm answers, each request sent as soon as allowed: the spacing closes in on the
+        // least spacing and then stays; no two requests ever go at the same moment.
+        QList<double> gaps;
+        double last = t;
+        for (int i = 0; i < 100 && p.parallelAllowed(kHost) == 1; ++i) {
+            t = p.startsFrom(kHost);
+            gaps << t - last;
+            last = t;
+            QVERIFY(!p.mayStart(kHost, t - 0.01));
+            p.answered(kHost, 200, std::nullopt, t, p.requestStarted(kHost, t));
+        }
+        QCOMPARE(gaps.first(), 2.0);
+        for (int i = 1; i < gaps.size(); ++i)
+            QVERIFY(gaps[i] <= gaps[i - 1] + 1e-9 && gaps[i] >= 0.9 * gaps[i - 1] - 1e-9);
+        QCOMPARE(gaps.last(), HostFlow::kLeastSpacing);
+        QCOMPARE(p.parallelAllowed(kHost), 2); // earned back at the closest spacing
+
+        // A wait drawn at a spacing of 1.5 s while two ran at once: back to the asked pace and
+        // one at a time; never again 1.5 s apart, never again two at once.
+        p.requestStarted(kHost, t + 0.25);
+        const HostPacer::Ticket drew = p.requestStarted(kHost, t + 1.75);
+        p.answered(kHost, 429, qint64(4), t + 1.75, drew);
+        QCOMPARE(p.flowOf(kHost).spacing(), 4.0);
+        QCOMPARE(p.parallelAllowed(kHost), 1);
+        for (int i = 0; i < 60; ++i) {
+            t = p.startsFrom(kHost);
+            p.answered(kHost, 200, std::nullopt, t, p.requestStarted(kHost, t));
+        }
+        QVERIFY(p.flowOf(kHost).spacing() > 1.5);
+        QCOMPARE(p.flowOf(kHost).spacing(), 1.5 * HostFlow::kMarginFactor);
+        QCOMPARE(p.parallelAllowed(kHost), 1);
+        QCOMPARE(paused.count(), 0);
     }
 
     void longWaitGivesUp() {

@@ -4,10 +4,13 @@
 #include "common/FileHelpers.h"
 #include "common/FolderFile.h"
 #include "common/PathSeparator.h"
+#include "download/list/OwnFiles.h"
 #include "record/RecordKeptFields.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 namespace peldora {
 
@@ -91,7 +94,32 @@ std::optional<KeptListContents<DownloadListRow>> DecodeDownloadList(const QByteA
                                            refusal);
 }
 
+namespace {
+
+// Removes what killed transfers left in a folder a restored row names: only files of the
+// temporary name our transfers write under, only plain files (a link of that name is left, and
+// so is what it points at), and only in a folder reached without passing a link. A kept list is
+// read back as it was written, and whoever wrote it could name any folder.
+void RemoveLeftovers(const QString& folder) {
+    const QString path = LocalFilePath(folder);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return;
+    const QString clean = QDir::cleanPath(path);
+    const QFileInfo info(clean);
+    if (info.isSymLink() || !info.isDir() || info.canonicalFilePath() != clean) return;
+    const QDir dir(clean);
+    for (const QString& entry : dir.entryList({QStringLiteral(".peldora-*.part")},
+                                              QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!IsFolderFileLeftover(entry)) continue;
+        const QFileInfo file(dir.filePath(entry));
+        if (file.isSymLink() || !file.isFile()) continue;
+        QFile::remove(file.filePath());
+    }
+}
+
+} // namespace
+
 void PrepareRestoredRows(std::vector<DownloadListRow>& rows) {
+    QSet<QString> cleaned;
     for (DownloadListRow& row : rows) {
         if (row.status != RowStatus::Downloading) continue;
         row.status = RowStatus::Waiting;
@@ -99,11 +127,9 @@ void PrepareRestoredRows(std::vector<DownloadListRow>& rows) {
         // A transfer writes under a temporary name in the row's folder and renames the file only
         // when it is complete; what a killed transfer left there is removed.
         const QString folder = row.folder;
-        if (folder.isEmpty()) continue;
-        const QDir dir(LocalFilePath(folder));
-        for (const QString& entry : dir.entryList({QStringLiteral(".peldora-*.part")},
-                                                  QDir::Files | QDir::Hidden | QDir::System))
-            if (IsFolderFileLeftover(entry)) QFile::remove(dir.filePath(entry));
+        if (folder.isEmpty() || cleaned.contains(folder)) continue;
+        cleaned.insert(folder);
+        RemoveLeftovers(folder);
     }
 }
 
@@ -118,6 +144,7 @@ std::unique_ptr<KeptListStore> KeepDownloadList(AppContext& ctx, DownloadList& l
         [&list](std::vector<DownloadListRow> rows) {
             PrepareRestoredRows(rows);
             list.RestoreRows(std::move(rows));
+            ForgetForeignWrittenFiles(list);
         },
         [&list] { return list.SnapshotRows(); }, EncodeDownloadList);
 }

@@ -17,8 +17,8 @@ std::optional<KeptListContents<DownloadListRow>> DecodeDownloadList(const QByteA
                                                                     KeptRefusal* refusal = nullptr);
 
 // Rows as they come back after a restart: a row that was downloading waits again with its
-// progress cleared, and what its transfer was writing (a temporary file beside the target) is
-// removed; everything else is as it was.
+// progress cleared, and what its transfer was writing (a temporary file of our own name in the
+// row's folder, never through a link) is removed; everything else is as it was.
 void PrepareRestoredRows(std::vector<DownloadListRow>& rows);
 
 // The kept download list of the data folder: fills the list from it (an unreadable file is set

@@ -35,6 +35,15 @@ bool IsOwnFile(const DownloadList& list, int row, const QString& path) {
            info.lastModified() == r.writtenModified;
 }
 
+void ForgetForeignWrittenFiles(DownloadList& list) {
+    for (int r = 0; r < list.count(); ++r) {
+        const QString written = list.row(r).writtenPath;
+        if (written.isEmpty()) continue;
+        const QString own = list.RowFilePath(r);
+        if (own.isEmpty() || RecordedPath(own) != written) list.setWrittenFile(r, QString(), -1, {});
+    }
+}
+
 bool DeleteOwnFile(DownloadList& list, int row) {
     if (!list.isValidRow(row)) return false;
     const QString path = list.row(row).writtenPath;

@@ -17,6 +17,10 @@ QString RecordedPath(const QString& path);
 void RecordWrittenFile(DownloadList& list, int row, const QString& path);
 // Whether the file at `path` is the row's own file, still as it was written.
 bool IsOwnFile(const DownloadList& list, int row, const QString& path);
+// After a restore: forgets each row's record of a written file unless it names the row's own
+// path (its folder, name and type). A kept list is read back as it was written; a record that
+// names any other file is not ours to delete.
+void ForgetForeignWrittenFiles(DownloadList& list);
 // Deletes the row's own file when it is still as written, and forgets the record once the
 // file is gone. True when a file was deleted.
 bool DeleteOwnFile(DownloadList& list, int row);

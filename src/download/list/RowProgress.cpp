@@ -94,8 +94,12 @@ RowProgress RowProgress::withAnnouncedLength(qint64 length) const {
 }
 
 RowProgress RowProgress::ServerWait(double secondsLeft) {
+    return HostHold(HostPacer::WaitingWord(secondsLeft));
+}
+
+RowProgress RowProgress::HostHold(const QString& word) {
     RowProgress p;
-    p.sizeWord = HostPacer::WaitingWord(secondsLeft);
+    p.sizeWord = word;
     p.sizeNote = SizeNote::ServerWait;
     return p;
 }
@@ -174,7 +178,7 @@ void RowProgress::readSizeText(const QString& text) {
     sizeWord = text;
     if (text == kUnknownSizeText)
         sizeNote = SizeNote::UnknownLength;
-    else if (text.startsWith(HostPacer::WaitingPrefix()))
+    else if (text.startsWith(HostPacer::WaitingPrefix()) || text.startsWith(HostPacer::PausedPrefix()))
         sizeNote = SizeNote::ServerWait;
 }
 

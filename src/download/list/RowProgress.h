@@ -13,7 +13,8 @@ struct RowProgress {
     enum class SizeNote : quint8 {
         None,
         UnknownLength, // the server announced no length ("未知")
-        ServerWait,    // the server asked to wait; the word counts the time down
+        ServerWait,    // the row waits for its host (the server's wait or our own pause); the
+                       // word says who asked and counts the time down
     };
 
     qint64 total = -1;    // the file's length in bytes, or -1
@@ -34,6 +35,8 @@ struct RowProgress {
     static RowProgress OnDisk(qint64 length, const QString& percentWord);
     // Waiting for the server for this long, in the size cell.
     static RowProgress ServerWait(double secondsLeft);
+    // Waiting for the row's host, with the word that says who asked and for how long.
+    static RowProgress HostHold(const QString& word);
 
     // The same with one cell changed; the others stay as they are.
     RowProgress withSizeWord(const QString& word) const;

@@ -10,6 +10,8 @@ inline const QString kLargeFileSkippedText = QStringLiteral("大文件，跳过"
 inline const QString kCannotReplaceText = QStringLiteral("无法替换");
 inline const QString kDownloadFailedText = QStringLiteral("下载失败");
 inline const QString kDownloadCancelledText = QStringLiteral("下载取消");
+// A transfer that stayed under the floor rate for a whole minute: given up, nothing kept.
+inline const QString kTooSlowText = QStringLiteral("速度过慢，已放弃");
 inline const QString kDownloadingPrefix = QStringLiteral("正在下载:");
 inline const QString kFinishedPrefix = QStringLiteral("完成下载:");
 // A row that cannot be downloaded at all: no address, a folder that cannot be made, or a

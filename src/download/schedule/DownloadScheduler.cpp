@@ -1,5 +1,6 @@
 #include "download/schedule/DownloadScheduler.h"
 #include "download/schedule/DownloadTarget.h"
+#include "download/schedule/HostShare.h"
 #include "download/list/RowKinds.h"
 #include "context/AppContext.h"
 #include "common/FileHelpers.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace peldora {
 
@@ -171,18 +173,26 @@ void DownloadScheduler::runParallelTick() {
     FlagScope walking(m_inTick);
     m_state.takenNames.release(this);
     const int slotCount = SlotCount(m_state.threadCount);
+    // With more than one slot, no host takes them all while another's rows wait.
+    std::unique_ptr<HostShare> share;
+    if (slotCount > 1)
+        share = std::make_unique<HostShare>(m_list, pacer(), slotCount, m_ctx.clock.elapsedSeconds(),
+                                            [this](int r) { return hostOfRow(r); });
+    m_share = share.get();
     for (int slot = 1; slot <= slotCount; ++slot) {
         if (m_transfers.slotBusy(slot)) continue;
         QString target;
         const int row = nextRowToDownload(true, &target);
         if (row < 0) break; // no waiting row is left for the other slots either
         const RowId id = m_list.idOfRow(row);
+        if (share) share->took(hostOfRow(row));
         markStarted(row);
         m_state.slotTable[slot] = id;
         // Held by the tick until the downloader holds it itself (or the row failed at once).
         m_state.takenNames.hold(target, this);
         m_transfers.多线程下载(slot, id, 选择url(m_list.key(row)), target);
     }
+    m_share = nullptr;
     m_state.takenNames.release(this);
     reportStatistics();
 }
@@ -192,6 +202,7 @@ int DownloadScheduler::nextRowToDownload(bool parallel, QString* targetPath) {
         if (m_list.status(r) != RowStatus::Waiting) continue;
         // A row of a host that waits stays as it is; rows of other hosts go on.
         if (!hostMayStart(r)) continue;
+        if (m_share && !m_share->mayTake(hostOfRow(r))) continue;
         if (prepareRow(r, parallel, targetPath) == Prepared::Download) return r;
     }
     return -1;
@@ -201,13 +212,21 @@ HostPacer* DownloadScheduler::pacer() const {
     return m_ctx.network ? &m_ctx.network->pacer() : nullptr;
 }
 
+QString DownloadScheduler::hostOfRow(int row) const {
+    const QString address = 选择url(m_list.key(row));
+    auto it = m_hostOfAddress.constFind(address);
+    if (it != m_hostOfAddress.constEnd()) return *it;
+    if (m_hostOfAddress.size() > 100000) m_hostOfAddress.clear();
+    return *m_hostOfAddress.insert(address, HostPacer::HostOf(address));
+}
+
 bool DownloadScheduler::hostMayStart(int row) const {
     const HostPacer* p = pacer();
     if (!p) return true;
     const double now = m_ctx.clock.elapsedSeconds();
     // Most ticks find no host held and no pause: no address needs reading then.
-    if (p->pauseBetweenRequests() <= 0 && !p->anyWaiting(now)) return true;
-    return p->mayStart(HostPacer::HostOf(选择url(m_list.key(row))), now);
+    if (!p->anyHeldBack(now)) return true;
+    return p->mayStart(hostOfRow(row), now);
 }
 
 QString DownloadScheduler::RetriesSpentText() {
@@ -220,9 +239,10 @@ void DownloadScheduler::refreshServerWaits() {
     const double now = m_ctx.clock.elapsedSeconds();
     for (int r = 0; r < m_list.count(); ++r) {
         if (!ShowsServerWait(m_list, r)) continue;
-        const double left = p->waitSecondsLeft(HostPacer::HostOf(选择url(m_list.key(r))), now);
+        const QString host = hostOfRow(r);
+        const double left = p->waitSecondsLeft(host, now);
         // A wait that is over leaves the row plainly waiting.
-        m_list.setProgress(r, left > 0 ? RowProgress::ServerWait(left)
+        m_list.setProgress(r, left > 0 ? RowProgress::HostHold(HostPacer::HoldWord(p->holdReason(host), left))
                                        : m_list.progress(r).withSizeWord(QString()));
     }
     const QString line = HostWaitLine(p->waitingHosts(now), now, m_ctx.clock.secondsSinceMidnight());

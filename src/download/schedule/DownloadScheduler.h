@@ -15,6 +15,7 @@ namespace peldora {
 struct AppContext;
 class TransferMethods;
 class HostPacer;
+class HostShare;
 
 // The automatic options of the download panel as the window's check boxes show them. The
 // window writes them when the user changes a box; the stop command clears autoStart and
@@ -119,6 +120,8 @@ private:
     HostPacer* pacer() const;
     // Whether the pacer lets a request to the row's server start now.
     bool hostMayStart(int row) const;
+    // The pacer's name for the server of the row's address (remembered per address).
+    QString hostOfRow(int row) const;
     // The waiting words of rows held by their server, brought to the time left; the panel.
     void refreshServerWaits();
     // One pass of the automatic re-download; returns how many rows it reset.
@@ -141,6 +144,8 @@ private:
     };
     QHash<RowId, Retry> m_retries;
     QString m_hostWaitLine;
+    mutable QHash<QString, QString> m_hostOfAddress;
+    const HostShare* m_share = nullptr; // the slots' share while a parallel tick walks
 };
 
 } // namespace peldora

@@ -8,13 +8,26 @@
 namespace peldora {
 
 ServerAnswer ReportReply(HostPacer& pacer, const QString& host, const QNetworkReply& reply,
-                         const Clock& clock) {
+                         const Clock& clock, const HostPacer::Ticket& ticket) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto retryAfter = RetryAfterSeconds(reply.rawHeader("Retry-After"), clock.currentUtc());
     const double now = clock.elapsedSeconds();
     ServerAnswer a;
-    a.answer = pacer.answered(host, status, retryAfter, now);
+    a.answer = pacer.answered(host, status, retryAfter, now, ticket);
     a.seconds = retryAfter ? double(*retryAfter) : pacer.waitSecondsLeft(host, now);
+    // A wait that became our own pause (the fifth failure in a row) says so.
+    if (pacer.waitSecondsLeft(host, now) > 0) a.reason = pacer.holdReason(host);
+    if (a.reason == HostPacer::Reason::Failures) a.seconds = pacer.waitSecondsLeft(host, now);
+    return a;
+}
+
+ServerAnswer HostHold(const HostPacer& pacer, const QString& host, double now) {
+    ServerAnswer a;
+    a.seconds = pacer.waitSecondsLeft(host, now);
+    if (a.seconds > 0) {
+        a.answer = HostPacer::Answer::Wait;
+        a.reason = pacer.holdReason(host);
+    }
     return a;
 }
 
@@ -25,7 +38,7 @@ void HoldRowForServer(DownloadList& list, int row, const ServerAnswer& answer) {
         list.setStatus(row, RowStatus::Failed);
         return;
     }
-    list.setProgress(row, RowProgress::ServerWait(answer.seconds));
+    list.setProgress(row, RowProgress::HostHold(HostPacer::HoldWord(answer.reason, answer.seconds)));
     list.setStatus(row, RowStatus::Waiting);
 }
 

@@ -12,18 +12,26 @@ class Clock;
 struct ServerAnswer {
     HostPacer::Answer answer = HostPacer::Answer::Success;
     double seconds = 0; // the wait the server asked for (Wait, TooLong)
+    // Who holds the row: the server's wait, or our own pause after failures in a row.
+    HostPacer::Reason reason = HostPacer::Reason::ServerAsked;
     bool asksToWait() const {
         return answer == HostPacer::Answer::Wait || answer == HostPacer::Answer::TooLong;
     }
 };
 
 // Tells the pacer the status of a reply whose headers have arrived (its Retry-After read
-// against the clock's date) and answers what the transfer does with it.
+// against the clock's date) and answers what the transfer does with it. The ticket is the
+// one the pacer gave when the request was sent.
 ServerAnswer ReportReply(HostPacer& pacer, const QString& host, const QNetworkReply& reply,
-                         const Clock& clock);
+                         const Clock& clock, const HostPacer::Ticket& ticket = {});
 
-// A row whose server asked to wait: back to waiting with the time left shown as its size, or,
-// when the server asked for more than an hour, failed with a word that says so. No file is
+// A wait (Answer::Wait, with the time left and who asked) while the host is held; Success when
+// it is not.
+ServerAnswer HostHold(const HostPacer& pacer, const QString& host, double now);
+
+// A row whose host waits: back to waiting with the time left shown as its size, in words that
+// say who asked ("服务器要求等待 1:58" for the server, "连续失败，暂停 9:31" for our own pause),
+// or, when the server asked for more than an hour, failed with a word that says so. No file is
 // kept for it either way.
 void HoldRowForServer(DownloadList& list, int row, const ServerAnswer& answer);
 
@@ -33,7 +41,8 @@ void HoldRowForServer(DownloadList& list, int row, const ServerAnswer& answer);
 QString HostWaitLine(const QList<HostPacer::HostWait>& waits, double now,
                      double secondsSinceMidnight);
 
-// Whether a row shows a server's wait (and so waits for its host, not for a new attempt).
+// Whether a row shows a wait for its host, the server's or ours (and so waits for its host,
+// not for a new attempt).
 bool ShowsServerWait(const DownloadList& list, int row);
 
 } // namespace peldora

@@ -101,11 +101,11 @@ void ParallelDownloads::多线程下载(int slot, RowId id, const QString& addre
     }
 
     // A host that is waiting gets no request from any path.
-    const double left = m_network->pacer().waitSecondsLeft(HostPacer::HostOf(TrimSpaces(address)),
-                                                           m_ctx.clock.elapsedSeconds());
-    if (left > 0) {
+    const ServerAnswer held = HostHold(m_network->pacer(), HostPacer::HostOf(TrimSpaces(address)),
+                                       m_ctx.clock.elapsedSeconds());
+    if (held.asksToWait()) {
         unload(slot);
-        HoldRowForServer(m_list, r, ServerAnswer{HostPacer::Answer::Wait, left});
+        HoldRowForServer(m_list, r, held);
         fileEndedOn(id);
         return;
     }
@@ -194,7 +194,7 @@ void ParallelDownloads::onError(int slot, const QString& message) {
     m_state.lastFinishTime = m_ctx.clock.elapsedSeconds();
     if (r < 0) return;
     // An answer refused for what it is says so in the row; other failures leave the progress as it was.
-    if (message == kBadResponseText || message == kRefusedRedirectText)
+    if (message == kBadResponseText || message == kRefusedRedirectText || message == kTooSlowText)
         m_list.setProgress(r, m_list.progress(r).withPercentWord(message));
     m_list.setStatus(r, RowStatus::Failed);
     emit fileEnded(m_list.idOfRow(r));

@@ -52,6 +52,7 @@ void ParallelTransfer::startRead(bool fallback) {
     m_fallback = fallback;
     m_file = std::make_unique<FolderFile>(m_savePath, m_replaceExisting);
     m_decoder.reset();
+    m_rate.reset();
     m_written = 0;
     m_wasDecoded = false;
     QNetworkRequest request = DownloadNetwork::Request(QUrl(m_address));
@@ -61,7 +62,7 @@ void ParallelTransfer::startRead(bool fallback) {
                              QNetworkRequest::AlwaysNetwork);
     m_hops = 0;
     sendRequest(request);
-    m_network.pacer().requestStarted(m_host, m_clock.elapsedSeconds());
+    m_ticket = m_network.pacer().requestStarted(m_host, m_clock.elapsedSeconds());
 }
 
 void ParallelTransfer::sendRequest(const QNetworkRequest& request) {
@@ -101,7 +102,7 @@ bool ParallelTransfer::reportAnswer() {
     if (m_answerReported || !m_reply) return true;
     if (!m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return true;
     m_answerReported = true;
-    const ServerAnswer answer = ReportReply(m_network.pacer(), m_host, *m_reply, m_clock);
+    const ServerAnswer answer = ReportReply(m_network.pacer(), m_host, *m_reply, m_clock, m_ticket);
     if (!answer.asksToWait()) return true;
     // Nothing of the answer is kept: the row waits for its host (or gives up).
     stopReading();
@@ -215,6 +216,12 @@ void ParallelTransfer::onFinished() {
 
 void ParallelTransfer::onWatchdog() {
     if (!m_running) return;
+    if (m_rate.tooSlow(m_clock.elapsedSeconds(), m_lastReceived)) {
+        // A failure of the host like any other: its pause and the re-download apply.
+        m_network.pacer().networkFailed(m_host, m_clock.elapsedSeconds());
+        fail(kTooSlowText);
+        return;
+    }
     if (m_lastReceived == m_receivedAtLastCheck) {
         if (m_clock.elapsedSeconds() - m_stallClock >= kStallSeconds) fail(kTimedOutMessage);
         return;

@@ -1,4 +1,7 @@
 #pragma once
+#include "download/transfer/RateWatchdog.h"
+#include "net/HostPacer.h"
+
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -57,7 +60,8 @@ signals:
     // The body passed the maximum size while it was written: the transfer has stopped and
     // nothing of it is kept.
     void DownloadTooLarge(const QString& path);
-    // The transfer ended without a file: "超时", "无法下载", or the network's failure.
+    // The transfer ended without a file: "超时", "速度过慢，已放弃", "无法下载", or the
+    // network's failure.
     void DownloadError(const QString& message, const QString& path);
     // The server answered 429 or 503: nothing was kept, the transfer has ended. giveUp when it
     // asked for a wait longer than the pacer honours; seconds is the wait it asked for.
@@ -89,8 +93,10 @@ private:
     QString m_savePath;
     QString m_address;
     QString m_host;
+    HostPacer::Ticket m_ticket; // the pacer's note of the request in flight
     bool m_answerReported = false;
     double m_stallClock = 0;
+    RateWatchdog m_rate; // of the read under way
     qint64 m_lastTotal = -1;
     qint64 m_lastReceived = 0;
     qint64 m_receivedAtLastCheck = 0;

@@ -12,6 +12,7 @@
 #include "download/schedule/DownloadRunState.h"
 #include "download/transfer/FileTypeCheck.h"
 #include "download/transfer/MimeTypeToExt.h"
+#include "download/transfer/RateWatchdog.h"
 #include "download/list/OwnFiles.h"
 #include "net/ResponseChecks.h"
 #include "download/schedule/DownloadTarget.h"
@@ -59,10 +60,12 @@ struct SingleTransfer::Attempt {
     QString target;
     bool replace = false; // "覆盖": the commit replaces what is at the target
     QString host; // the pacer's name for the address's server
+    HostPacer::Ticket ticket; // the pacer's note of the request in flight
     double lastProgress = 0;
     qint64 written = 0; // bytes received from the server
     qint64 decoded = 0; // bytes written to the file (the body after any Content-Encoding)
     std::unique_ptr<BodyDecoder> decoder;
+    RateWatchdog rate; // of the read under way
 };
 
 SingleTransfer::SingleTransfer(AppContext& ctx, DownloadList& list, DownloadRunState& state,
@@ -168,14 +171,14 @@ void SingleTransfer::Inet下载文件(RowId id) {
     request.setRawHeader("Referer", referer.toUtf8());
     a.host = HostPacer::HostOf(request.url());
     // A host that is waiting gets no request from any path, a double-click included.
-    if (const double left = m_network->pacer().waitSecondsLeft(a.host, m_ctx.clock.elapsedSeconds());
-        left > 0) {
-        HoldRowForServer(m_list, r, ServerAnswer{HostPacer::Answer::Wait, left});
+    if (const ServerAnswer held = HostHold(m_network->pacer(), a.host, m_ctx.clock.elapsedSeconds());
+        held.asksToWait()) {
+        HoldRowForServer(m_list, r, held);
         endAttempt(a);
         return;
     }
     startRequest(request);
-    m_network->pacer().requestStarted(a.host, m_ctx.clock.elapsedSeconds());
+    a.ticket = m_network->pacer().requestStarted(a.host, m_ctx.clock.elapsedSeconds());
     m_ctx.pump.processEvents();
     waitForAnswer();
     r = rowOf(a);
@@ -321,6 +324,13 @@ void SingleTransfer::Inet下载文件(RowId id) {
             m_list.setStatus(r, RowStatus::Failed);
             endAttempt(a);
             return;
+        case ReadEnd::TooSlow:
+            // A failure of the host like any other: its pause and the re-download apply.
+            m_network->pacer().networkFailed(a.host, m_ctx.clock.elapsedSeconds());
+            m_list.setProgress(r, m_list.progress(r).withPercentWord(kTooSlowText));
+            m_list.setStatus(r, RowStatus::Failed);
+            endAttempt(a);
+            return;
         default: // stalled, broken off, not writable
             if (end != ReadEnd::WriteFailed)
                 m_network->pacer().networkFailed(a.host, m_ctx.clock.elapsedSeconds());
@@ -344,6 +354,7 @@ void SingleTransfer::Inet下载文件(RowId id) {
 SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qint64 size,
                                                 bool fallback) {
     a.lastProgress = m_ctx.clock.elapsedSeconds();
+    a.rate.reset();
     for (;;) {
         if (!m_reply) return ReadEnd::Broken;
         const qint64 before = a.written;
@@ -405,6 +416,7 @@ SingleTransfer::ReadEnd SingleTransfer::receive(Attempt& a, FolderFile& file, qi
             return ReadEnd::Complete;
         }
         if (now - a.lastProgress > kStallSeconds) return ReadEnd::Stalled;
+        if (a.rate.tooSlow(now, a.written)) return ReadEnd::TooSlow;
         if (!m_state.downloadBusy || m_cancelRequested) return ReadEnd::Stopped;
         // Closed, reset or cut off before the announced length: nothing more will come.
         if (drained) return ReadEnd::Broken;
@@ -418,14 +430,14 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
     m_ctx.pump.processEvents();
     if ((r = rowOf(a)) < 0) return false;
     startRequest(DownloadNetwork::Request(QUrl(TrimSpaces(a.address))));
-    m_network->pacer().requestStarted(a.host, m_ctx.clock.elapsedSeconds());
+    a.ticket = m_network->pacer().requestStarted(a.host, m_ctx.clock.elapsedSeconds());
     m_ctx.pump.processEvents();
     if ((r = rowOf(a)) < 0) return false;
     // The second request is asked to wait like the first: nothing is written for it.
     waitForAnswer();
     if ((r = rowOf(a)) < 0) return false;
     if (m_reply && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        const ServerAnswer answer = ReportReply(m_network->pacer(), a.host, *m_reply, m_ctx.clock);
+        const ServerAnswer answer = ReportReply(m_network->pacer(), a.host, *m_reply, m_ctx.clock, a.ticket);
         if (answer.asksToWait()) {
             dropReply();
             HoldRowForServer(m_list, r, answer);
@@ -461,6 +473,10 @@ bool SingleTransfer::openUrlFallback(Attempt& a) {
     } else if (end == ReadEnd::Stopped) {
         m_list.setProgress(r, m_list.progress(r).withSizeWord(kDownloadCancelledText));
         m_list.setStatus(r, RowStatus::Failed);
+    } else if (end == ReadEnd::TooSlow) {
+        m_network->pacer().networkFailed(a.host, m_ctx.clock.elapsedSeconds());
+        fail(r);
+        m_list.setProgress(r, m_list.progress(r).withPercentWord(kTooSlowText));
     } else {
         fail(r);
     }
@@ -483,7 +499,7 @@ void SingleTransfer::waitForAnswer() {
 }
 
 bool SingleTransfer::heldByServer(Attempt& a, int row) {
-    const ServerAnswer answer = ReportReply(m_network->pacer(), a.host, *m_reply, m_ctx.clock);
+    const ServerAnswer answer = ReportReply(m_network->pacer(), a.host, *m_reply, m_ctx.clock, a.ticket);
     if (!answer.asksToWait()) return false;
     dropReply();
     HoldRowForServer(m_list, row, answer);

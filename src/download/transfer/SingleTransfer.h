@@ -59,7 +59,7 @@ signals:
     void webPageReceived(quint64 row);
 
 private:
-    enum class ReadEnd { Complete, Stopped, Stalled, Broken, TooLarge, RowGone, WriteFailed };
+    enum class ReadEnd { Complete, Stopped, Stalled, TooSlow, Broken, TooLarge, RowGone, WriteFailed };
     struct Attempt;
 
     QNetworkReply* startRequest(const QNetworkRequest& request);

@@ -30,7 +30,7 @@ void DownloadWindow::addRecordCommands(QMenu* menu) {
             if (row >= 0) self->list().setRecord(row, record);
         });
         hooks.note = [self](const QString& key, const QString& note) {
-            if (self) self->m_list.setRecordNote(self->m_list.RowOfKey(key), note);
+            if (self) self->list().setRecordNote(self->list().RowOfKey(key), note);
         };
         hooks.started = [self](RecordCompletion& run) {
             if (self) CompletionProgress::Follow(run, self->m_statusBar);

@@ -8,6 +8,9 @@
 #include "download/transfer/SingleTransfer.h"
 #include "download/TransferRig.h"
 #include "download/FileBytes.h"
+#include "download/list/DownloadListFile.h"
+#include "download/list/OwnFiles.h"
+#include "common/KeptListStore.h"
 
 #include <QtTest>
 
@@ -141,6 +144,66 @@ private slots:
         QCOMPARE(重新下载选中项(rig.list, {rig.row(kept), rig.row(gone)}), 2);
         QCOMPARE(rig.files(), QStringList{"kept.pdf"});
         QCOMPARE(rig.read("kept.pdf"), Pdf(9000, 'o') + " and the user's notes");
+    }
+
+    // A kept list is read back as it was written, and whoever wrote it could name any file. A
+    // failed row whose record names a file outside its own path (with that file's true size
+    // and time) deletes nothing; a row left downloading removes only our own leftovers in its
+    // folder, never through a link.
+    void keptListNamingOtherFiles() {
+        TestContext tc;
+        QTemporaryDir files, elsewhere;
+        const QString folder = files.path() + u'/';
+        const QString away = elsewhere.path() + u'/';
+        auto writeFile = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        const QString bashrc = QDir::homePath() + QStringLiteral("/.bashrc");
+        writeFile(bashrc, "export PATH=$HOME/bin:$PATH\n");
+        writeFile(folder + "notes.pdf", "the user's own");
+        writeFile(away + ".peldora-Ab12Cd.part", "not in a row's folder");
+        writeFile(away + "victim", "pointed at");
+        writeFile(folder + ".peldora-Xy34Zw.part", "left by a killed transfer");
+        QVERIFY(QFile::link(away + "victim", folder + ".peldora-Qq11Qq.part"));
+        QVERIFY(QFile::link(elsewhere.path(), folder + "linked"));
+
+        auto row = [&](const QString& name, const QString& rowFolder, RowStatus status,
+                       const QString& written) {
+            DownloadListRow r;
+            r.key = QStringLiteral("https://h.example.org/") + name + QStringLiteral(".pdf");
+            r.name = name;
+            r.type = QStringLiteral("pdf");
+            r.folder = rowFolder;
+            r.status = status;
+            if (!written.isEmpty()) {
+                const QFileInfo info(written);
+                r.writtenPath = RecordedPath(written);
+                r.writtenSize = info.size();
+                r.writtenModified = info.lastModified();
+            }
+            return r;
+        };
+        const std::vector<DownloadListRow> rows = {
+            row("a", folder, RowStatus::Failed, bashrc),
+            row("b", folder, RowStatus::Failed, folder + "notes.pdf"),
+            row("c", folder + "linked/", RowStatus::Downloading, {}),
+            row("d", folder, RowStatus::Downloading, {}),
+        };
+        writeFile(DownloadListFilePath(tc.ctx()), EncodeDownloadList(rows));
+
+        DownloadList list;
+        auto store = KeepDownloadList(tc.ctx(), list);
+        QCOMPARE(list.count(), 4);
+        QCOMPARE(删除出错项(list), 2); // both failed rows are taken; neither file is theirs
+        QCOMPARE(Read(bashrc), QByteArray("export PATH=$HOME/bin:$PATH\n"));
+        QCOMPARE(Read(folder + "notes.pdf"), QByteArray("the user's own"));
+        QVERIFY(!QFile::exists(folder + ".peldora-Xy34Zw.part"));
+        QVERIFY(QFileInfo(folder + ".peldora-Qq11Qq.part").isSymLink());
+        QCOMPARE(Read(away + "victim"), QByteArray("pointed at"));
+        QCOMPARE(Read(away + ".peldora-Ab12Cd.part"), QByteArray("not in a row's folder"));
+        store->close();
     }
 };
 

@@ -46,6 +46,36 @@ HttpResponse Busy(int status, const QByteArray& retryAfter) {
     return r;
 }
 
+// A server that allows `rate` files a second from a bucket of `capacity` tokens on the fake
+// clock, and answers 429 with its Retry-After beyond that.
+struct TokenBucketServer {
+    TestHttpServer server;
+    const FakeClock& clock;
+    double rate;
+    double capacity;
+    QByteArray retryAfter;
+    double tokens;
+    double last;
+    int served = 0;
+    int refused = 0;
+    double lastServed = 0;
+    TokenBucketServer(const FakeClock& c, double r, double cap, const QByteArray& ra)
+        : clock(c), rate(r), capacity(cap), retryAfter(ra), tokens(cap), last(c.steady) {
+        server.route(QStringLiteral("/*"), [this](const HttpRequest&) {
+            tokens = std::min(capacity, tokens + (clock.steady - last) * rate);
+            last = clock.steady;
+            if (tokens < 1) {
+                ++refused;
+                return Busy(429, retryAfter);
+            }
+            tokens -= 1;
+            ++served;
+            lastServed = clock.steady;
+            return HttpResponse::Data(PdfBody(4000), "application/pdf");
+        });
+    }
+};
+
 struct Run {
     TransferRig rig;
     DownloadTransfers transfers{rig.tc.ctx(), rig.list, rig.state};
@@ -162,6 +192,56 @@ private slots:
         QCOMPARE(run.rig.read(QStringLiteral("a.pdf")), busy.pdf);
         QCOMPARE(busy.requests(), asked + 1);
         QCOMPARE(panel.last().at(0).toString(), QString());
+    }
+
+    // A harvest from a server that allows one file a second and answers 429 beyond: after
+    // the first burst the host gets one request at a time, never a burst again, and the list
+    // comes in at about the rate the server allows. The 429s never pause the host.
+    void tokenBucketHarvest_data() {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("3 threads") << 3;
+        QTest::newRow("6 threads") << 6;
+    }
+    void tokenBucketHarvest() {
+        QFETCH(int, threads);
+        constexpr int kFiles = 120;
+        Run run(2, threads);
+        TokenBucketServer bucket(run.rig.tc.clock, 1.0, 1.0, "2");
+        QVERIFY(bucket.server.start());
+        run.scheduler.options.autoRedownload = true;
+        for (int i = 0; i < kFiles; ++i)
+            run.rig.addRow(bucket.server.url(QStringLiteral("/p%1.pdf").arg(i)), QStringLiteral("p%1").arg(i));
+        QSignalSpy paused(&run.rig.network.pacer(), &HostPacer::hostPaused);
+        const double start = run.now();
+        run.scheduler.startDownloading();
+        for (int i = 0; i < 4 * kFiles && run.rig.list.counts().completed < kFiles; ++i) run.tick();
+        QCOMPARE(run.rig.list.counts().completed, kFiles);
+        QCOMPARE(bucket.served, kFiles);
+        // The bucket starts with one token: n files take (n - 1) / rate at the least.
+        const double share = (kFiles - 1) / (bucket.lastServed - start) / bucket.rate;
+        qInfo("%d threads: %d answers 429, %.0f%% of the allowed rate", threads, bucket.refused,
+              share * 100);
+        QVERIFY2(bucket.refused <= 5, qPrintable(QString::number(bucket.refused)));
+        QVERIFY2(share >= 0.45, qPrintable(QString::number(share)));
+        QCOMPARE(paused.count(), 0);
+    }
+
+    // Our own pause after five failures is not the server's wait: the rows say which.
+    void rowsSayWhoAskedForTheWait() {
+        ScriptedServer failing;
+        for (int i = 0; i < 5; ++i) failing.script << [] { return Busy(503, {}); };
+        QVERIFY(failing.server.start());
+        Run run(2, 5);
+        for (int i = 0; i < 5; ++i)
+            run.rig.addRow(failing.server.url(QStringLiteral("/f%1.pdf").arg(i)), QStringLiteral("f%1").arg(i));
+        run.scheduler.startDownloading();
+        run.ticks(2);
+        QCOMPARE(failing.requests(), 5);
+        for (int r = 0; r < 5; ++r) {
+            QCOMPARE(run.rig.list.status(r), RowStatus::Waiting);
+            QVERIFY2(run.rig.list.progress(r).sizeText().startsWith(HostPacer::PausedPrefix() + "9:5"),
+                     qPrintable(run.rig.list.progress(r).sizeText()));
+        }
     }
 
     // Five failing answers in a row pause the host for ten minutes, said once; the automatic

@@ -144,8 +144,8 @@ private slots:
         QCOMPARE(m_server.requests().value(0).target.split('?').value(1), QByteArray("a=1&b=2&c=3"));
     }
 
-    // Five minutes without a byte end the transfer; a server that keeps sending, even without
-    // a length, is never taken for a stalled one.
+    // Five minutes without a byte end the transfer; a server that keeps sending (above the
+    // floor rate), even without a length, is never taken for a stalled one.
     void stallWatchdog() {
         Run run;
         TransferRig& rig = *run.rig;
@@ -164,21 +164,29 @@ private slots:
         QCOMPARE(rig.cell(stalled, ColPercent), QStringLiteral("12%"));
         QCOMPARE(rig.read(QStringLiteral("paper.pdf")), QByteArray("old file"));
 
-        const RowId drip = run.start(2, m_server.serveFresh(Fixed(With(HttpResponse::Data(kPdf, "application/pdf"), [](auto& r) {
+        const QByteArray long_ = PdfBody(60 * 40960);
+        const RowId drip = run.start(2, m_server.serveFresh(Fixed(With(HttpResponse::Data(long_, "application/pdf"), [](auto& r) {
                                          r.framing = HttpResponse::Framing::Chunked;
-                                         r.bytesPerTick = 200;
+                                         r.bytesPerTick = 40960;
                                          r.tickMs = 20;
                                      }))),
                                      QStringLiteral("drip"));
-        // Forty ticks of data mean at least forty pumps: ten seconds each carry the transfer
-        // well past 300 s, while the gap between two ticks stays far below it.
+        // Ten seconds pass with every pump that brought bytes: sixty ticks of data carry the
+        // transfer well past 300 s at about 4 KiB/s, while the gap between two stays far below.
         const double begin = rig.tc.clock.steady;
-        rig.tc.pump.onPump = [&] { rig.tc.clock.advance(10); };
+        qint64 seen = 0;
+        rig.tc.pump.onPump = [&] {
+            const ParallelTransfer* d = run.parallel->instance(2);
+            if (d && d->bytesReceived() != seen) {
+                seen = d->bytesReceived();
+                rig.tc.clock.advance(10);
+            }
+        };
         QVERIFY(run.settle(2000));
         rig.tc.pump.onPump = {};
         QVERIFY(rig.tc.clock.steady - begin > 300);
         QCOMPARE(rig.status(drip), RowStatus::Completed);
-        QCOMPARE(rig.read(QStringLiteral("drip.pdf")), kPdf);
+        QCOMPARE(rig.read(QStringLiteral("drip.pdf")), long_);
     }
 
     // Stop with three transfers running: the instances go, nothing is kept, no event follows.
