@@ -99,7 +99,9 @@ ArticleRecord TenthRecord() {
     rec.articlePage = QStringLiteral("https://www.j.example/article/a/10/_article");
     rec.pdfAddress = QStringLiteral("https://www.j.example/article/a/10/_pdf");
     rec.keywords = {QStringLiteral("波"), QStringLiteral("wave")};
-    rec.abstract = QStringLiteral("An abstract, with \"quotes\" and a\nline break.");
+    // Record values are cleaned of control characters as they are read, from a kept list too:
+    // the abstract's line break opens as a space. Nothing else of the file changes.
+    rec.abstract = QStringLiteral("An abstract, with \"quotes\" and a line break.");
     rec.language = QStringLiteral("ja");
     rec.freeAccess = true;
     return rec;
@@ -138,7 +140,10 @@ private slots:
         QVERIFY(!bytes.isEmpty());
         auto contents = DecodeDownloadList(bytes);
         QVERIFY(contents);
-        QCOMPARE(EncodeDownloadList(contents->rows, contents->extras), bytes);
+        QByteArray cleaned = bytes;
+        cleaned.replace("a\\nline break", "a line break");
+        QVERIFY(cleaned != bytes);
+        QCOMPARE(EncodeDownloadList(contents->rows, contents->extras), cleaned);
         DownloadList list;
         list.RestoreRows(std::move(contents->rows));
         CheckRows(list, false);
