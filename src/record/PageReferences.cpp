@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <libxml/HTMLparser.h>
 
@@ -28,16 +29,43 @@ int DigitValue(char c, bool hex) {
     return -1;
 }
 
-void AppendNumeric(QByteArray& out, qint64 code) {
-    char buffer[16];
-    char* p = buffer + sizeof buffer;
-    *--p = ';';
-    do *--p = char('0' + code % 10);
-    while ((code /= 10) > 0);
-    *--p = '#';
-    *--p = '&';
-    out.append(p, buffer + sizeof buffer - p);
-}
+// The rewritten page, written straight into its bytes: appending to a QByteArray piece by piece
+// costs more than the rest of the pass on a page of millions of references.
+class Output {
+public:
+    explicit Output(qsizetype expected) : m_bytes(expected, Qt::Uninitialized) {}
+
+    void append(const char* from, qsizetype n) {
+        std::memcpy(room(n), from, size_t(n));
+        m_used += n;
+    }
+    void appendNumeric(qint64 code) {
+        char* const start = room(16);
+        char digits[12];
+        int count = 0;
+        do digits[count++] = char('0' + code % 10);
+        while ((code /= 10) > 0);
+        char* p = start;
+        *p++ = '&';
+        *p++ = '#';
+        while (count > 0) *p++ = digits[--count];
+        *p++ = ';';
+        m_used += p - start;
+    }
+    QByteArray take() {
+        m_bytes.truncate(m_used);
+        return std::move(m_bytes);
+    }
+
+private:
+    char* room(qsizetype n) {
+        if (m_used + n > m_bytes.size()) m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
+        return m_bytes.data() + m_used;
+    }
+
+    QByteArray m_bytes;
+    qsizetype m_used = 0;
+};
 
 // The parser's own table, asked once per distinct name: it searches the table from the start
 // for every name, which on a page of a million references is most of the time spent.
@@ -72,8 +100,9 @@ QByteArray WithPlainReferences(const QByteArray& page) {
     const char* amp = nextAmpersand(begin);
     if (!amp) return page;
 
-    QByteArray out;
-    out.reserve(page.size() + page.size() / 8);
+    // At most five bytes are written for one read (a bare "&" becomes "&#38;"), so the room is
+    // taken once; what is never written is never touched.
+    Output out(page.size() * 5 + 16);
     NameCache names;
     const char* copied = begin;
     for (; amp; amp = nextAmpersand(copied)) {
@@ -94,7 +123,7 @@ QByteArray WithPlainReferences(const QByteArray& page) {
                 copied = closed ? q + 1 : q;
                 if (Forbidden(value)) continue;
                 if (closed) out.append(amp, copied - amp);
-                else AppendNumeric(out, value);
+                else out.appendNumeric(value);
                 continue;
             }
         } else {
@@ -103,7 +132,7 @@ QByteArray WithPlainReferences(const QByteArray& page) {
             if (q > p && q - p <= kMaxNameBytes && q < end && *q == ';') {
                 const int code = names.code(QByteArrayView(p, q - p));
                 if (code >= 0) {
-                    AppendNumeric(out, code);
+                    out.appendNumeric(code);
                     copied = q + 1;
                     continue;
                 }
@@ -112,7 +141,7 @@ QByteArray WithPlainReferences(const QByteArray& page) {
         out.append("&#38;", 5);
     }
     out.append(copied, end - copied);
-    return out;
+    return out.take();
 }
 
 } // namespace peldora
