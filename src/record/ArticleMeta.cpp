@@ -1,4 +1,5 @@
 #include "record/ArticleMeta.h"
+#include "record/PageReferences.h"
 #include "record/RecordValueText.h"
 #include "record/ResultEntryText.h"
 
@@ -76,51 +77,6 @@ void OnStartElement(void* data, const xmlChar* tag, const xmlChar** attributes) 
 // wanted anywhere.
 void IgnoreMessage(void*, const char*, ...) {}
 
-// libxml2 cuts an attribute value short at a numeric reference to a character XML does not
-// allow (a control character, a surrogate, beyond U+10FFFF). Such references name nothing a
-// record keeps, so they are taken out before the parser sees them.
-QByteArray WithoutForbiddenReferences(const QByteArray& bytes) {
-    const auto forbidden = [](qint64 c) {
-        return c < 0x20 ? c != 0x09 && c != 0x0A && c != 0x0D
-                        : (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF;
-    };
-    QByteArray out;
-    const char* p = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i + 2 < n; ++i) {
-        if (p[i] != '&' || p[i + 1] != '#') continue;
-        const bool hex = p[i + 2] == 'x' || p[i + 2] == 'X';
-        qsizetype j = i + (hex ? 3 : 2);
-        qint64 value = 0;
-        const qsizetype digitsFrom = j;
-        // A run of digits of any length is read in one pass; the value stops growing once it
-        // is out of range.
-        for (; j < n; ++j) {
-            const char c = p[j];
-            int digit = -1;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-            if (digit < 0) break;
-            if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
-        }
-        if (j == digitsFrom || !forbidden(value)) {
-            i = j - 1;
-            continue;
-        }
-        // The parser reads the reference up to a ";" when there is one.
-        const qsizetype end = j < n && p[j] == ';' ? j + 1 : j;
-        if (out.isEmpty()) out.reserve(n);
-        out.append(p + copied, i - copied);
-        copied = end;
-        i = end - 1;
-    }
-    if (copied == 0) return bytes;
-    out.append(p + copied, n - copied);
-    return out;
-}
-
 } // namespace
 
 ArticleRecord ReadArticleMeta(const QByteArray& page, const QString& pageAddress) {
@@ -129,7 +85,9 @@ ArticleRecord ReadArticleMeta(const QByteArray& page, const QString& pageAddress
 
     // Bytes that are not UTF-8 would turn the parser to Latin-1 for the rest of the page.
     QByteArray bytes = QByteArrayView(page).isValidUtf8() ? page : QString::fromUtf8(page).toUtf8();
-    bytes = WithoutForbiddenReferences(bytes);
+    // References made plain first: the parser builds a message for every malformed one and
+    // searches its table of names for every named one, on any page of millions of them.
+    bytes = WithPlainReferences(bytes);
 
     MetaValues values;
     xmlSAXHandler sax;

@@ -70,6 +70,18 @@ void RecordCompletionTest::metaTags_data() {
         "<meta name=citation_author content=\"Ren&eacute;e &Aring;STR&Ouml;M\">")
         << QStringList{"Café α-helix… ©\u00a0Ω &unknown; x<y", "Renée ÅSTRÖM", "", "", "", "", "", "", "", "",
                        "", "", "", "", page};
+    // References the parser does not decode stay the text they are; a numeric one lacking its
+    // ";" still counts; a reference cut by the end of the page is read as far as it goes.
+    QTest::newRow("references read as text") << QByteArray(
+        "<meta name=citation_title content=\"a &eacute b &amp; &amp;amp; &unknown; &Eacute; &EACUTE; &1x; "
+        "&foo-bar; &#233b &#x41 R&D &#x26;\"><meta name=citation_author content=\"x &#233")
+        << QStringList{"a &eacute b & &amp; &unknown; É &EACUTE; &1x; &foo-bar; éb A R&D &", "x é", "", "",
+                       "", "", "", "", "", "", "", "", "", "", page};
+    // "&#;" and "&#x;" name no character: they stay text rather than ending the value there.
+    QTest::newRow("numeric references without digits") << QByteArray(
+        "<meta name=citation_title content=\"a &#x; b &#; c &#xg; d\"><meta name=citation_author content=\"x &hel")
+        << QStringList{"a &#x; b &#; c &#xg; d", "x &hel", "", "", "", "", "", "", "", "", "", "", "", "",
+                       page};
     QTest::newRow("meta in a comment or a script") << QByteArray(
         "<!-- <meta name=citation_title content=old> --><script>var s = '<meta name=\"citation_doi\" "
         "content=\"10.1/fake\">';</script><meta name=citation_title content=new>")
