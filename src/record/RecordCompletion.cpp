@@ -3,6 +3,7 @@
 #include "net/DownloadNetwork.h"
 #include "net/HostPacer.h"
 #include "net/ResponseChecks.h"
+#include "net/RedirectedGet.h"
 #include "net/RetryAfter.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -57,30 +58,12 @@ RecordCompletion::Fetched RecordCompletion::fetch(const QString& address) {
         m_ownNotBefore[host] = started + kOwnPauseSeconds;
 
         QNetworkRequest request = DownloadNetwork::Request(QUrl(address));
-        QPointer<QNetworkReply> reply;
-        QByteArray body;
-        bool tooLarge = false;
-        bool done = false;
-        // Redirects are followed here, each hop as a fresh request (see FollowableRedirect).
-        for (int hops = 0;; ++hops) {
-            body.clear();
-            reply = m_manager.get(request);
-            connect(reply, &QNetworkReply::readyRead, this, [&] {
-                body += reply->readAll();
-                if (body.size() > kMaxPageBytes) {
-                    tooLarge = true;
-                    reply->abort();
-                }
-            });
-            done = WaitUntil(m_ctx.clock, m_ctx.pump, kRequestTimeoutSeconds,
-                             [&] { return m_stop || !reply || reply->isFinished(); });
-            if (!reply || !done || m_stop || tooLarge) break;
-            const QUrl next = FollowableRedirect(*reply, hops, DownloadNetwork::kMaxRedirects);
-            if (next.isEmpty()) break;
-            reply->disconnect();
-            reply->deleteLater();
-            request.setUrl(next);
-        }
+        RedirectedGet got = GetFollowingRedirects(m_manager, request, kMaxPageBytes, m_ctx.clock, m_ctx.pump,
+                                                  kRequestTimeoutSeconds, [this] { return m_stop; });
+        QPointer<QNetworkReply>& reply = got.reply;
+        QByteArray& body = got.body;
+        const bool tooLarge = got.tooLarge;
+        const bool done = got.done;
         if (!reply) return {Fetched::Failed};
         const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
             reply.data(), [](QNetworkReply* r) {

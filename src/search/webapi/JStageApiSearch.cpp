@@ -3,6 +3,7 @@
 #include "net/DownloadNetwork.h"
 #include "net/HostPacer.h"
 #include "net/ResponseChecks.h"
+#include "net/RedirectedGet.h"
 #include "net/RetryAfter.h"
 #include "platform/Clock.h"
 #include "search/ResultPageReader.h"
@@ -62,31 +63,12 @@ JStageApiSearch::Reply JStageApiSearch::fetch(const QUrl& url) {
 
         QNetworkRequest request = DownloadNetwork::Request(url);
         request.setRawHeader("Accept", "application/atom+xml, application/xml;q=0.9, */*;q=0.1");
-        QPointer<QNetworkReply> reply;
-        QByteArray body;
-        bool tooLarge = false;
-        bool done = false;
-        // Redirects are followed here, each hop as a fresh request (see FollowableRedirect).
-        for (int hops = 0;; ++hops) {
-            body.clear();
-            reply = network->singleManager()->get(request);
-            connect(reply, &QNetworkReply::readyRead, this, [&] {
-                body += reply->readAll();
-                if (body.size() > kMaxAnswerBytes) {
-                    tooLarge = true;
-                    reply->abort();
-                }
-            });
-            // The answer on its way is waited for even when a stop is asked: the run ends after it.
-            done = WaitUntil(m_ctx.clock, m_ctx.pump, kRequestTimeoutSeconds,
-                             [&] { return !reply || reply->isFinished(); });
-            if (!reply || !done || tooLarge) break;
-            const QUrl next = FollowableRedirect(*reply, hops, DownloadNetwork::kMaxRedirects);
-            if (next.isEmpty()) break;
-            reply->disconnect();
-            reply->deleteLater();
-            request.setUrl(next);
-        }
+        RedirectedGet got = GetFollowingRedirects(*network->singleManager(), request, kMaxAnswerBytes, m_ctx.clock, m_ctx.pump,
+                                                  kRequestTimeoutSeconds);
+        QPointer<QNetworkReply>& reply = got.reply;
+        QByteArray& body = got.body;
+        const bool tooLarge = got.tooLarge;
+        const bool done = got.done;
         if (!reply) return {Reply::NoAnswer};
         const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
             reply.data(), [](QNetworkReply* r) {
