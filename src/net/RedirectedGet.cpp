@@ -8,6 +8,12 @@
 
 namespace peldora {
 
+RedirectedGet::~RedirectedGet() {
+    if (!reply) return;
+    reply->disconnect();
+    reply->deleteLater();
+}
+
 RedirectedGet GetFollowingRedirects(QNetworkAccessManager& manager, QNetworkRequest request,
                                     qint64 maxBytes, const Clock& clock, EventPump& pump,
                                     double timeoutSeconds, const std::function<bool()>& stop) {

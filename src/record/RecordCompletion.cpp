@@ -65,11 +65,6 @@ RecordCompletion::Fetched RecordCompletion::fetch(const QString& address) {
         const bool tooLarge = got.tooLarge;
         const bool done = got.done;
         if (!reply) return {Fetched::Failed};
-        const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
-            reply.data(), [](QNetworkReply* r) {
-                r->disconnect(); // the reading slot refers to this call's locals
-                r->deleteLater();
-            });
         if (!done || m_stop) {
             reply->abort();
             return {m_stop ? Fetched::Stopped : Fetched::Failed};

@@ -70,11 +70,6 @@ JStageApiSearch::Reply JStageApiSearch::fetch(const QUrl& url) {
         const bool tooLarge = got.tooLarge;
         const bool done = got.done;
         if (!reply) return {Reply::NoAnswer};
-        const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
-            reply.data(), [](QNetworkReply* r) {
-                r->disconnect(); // the reading slot refers to this call's locals
-                r->deleteLater();
-            });
         const double now = m_ctx.clock.elapsedSeconds();
         if (tooLarge) return {Reply::TooLarge};
         if (!done) {
