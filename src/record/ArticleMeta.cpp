@@ -34,9 +34,9 @@ const QStringList& NamesRead() {
 // A meta value as a record holds it: control and format characters dropped, runs of spacing
 // that held a line break or tab made one space, no spacing at the ends, and no longer than a
 // value may be (never ending inside a surrogate pair).
-QString Normalized(const char* utf8) {
+QString Normalized(const QByteArray& utf8) {
     static const QRegularExpression blanks(QStringLiteral(R"(\s*[\r\n\t\x{85}\x{2028}\x{2029}]+\s*)"));
-    QString text = QString::fromUtf8(utf8, qsizetype(std::min<size_t>(std::strlen(utf8), kMaxMetaValueChars * 4)));
+    QString text = QString::fromUtf8(utf8);
     text.replace(blanks, QStringLiteral(" "));
     text = CleanRecordValue(text).trimmed();
     if (text.size() > kMaxMetaValueChars) {
@@ -47,16 +47,21 @@ QString Normalized(const char* utf8) {
     return text;
 }
 
+// The bytes of a value a record may keep: a value keeps at most kMaxMetaValueChars characters
+// of at most four bytes each.
+constexpr qsizetype kMaxMetaValueBytes = kMaxMetaValueChars * 4;
+
 // Every read meta name's values in page order.
 struct MetaValues {
     QHash<QString, QStringList> byName;
+    PageReferences references;
 };
 
 void OnStartElement(void* data, const xmlChar* tag, const xmlChar** attributes) {
     if (!tag || !attributes || std::strcmp(reinterpret_cast<const char*>(tag), "meta") != 0) return;
     const char* name = nullptr;
     const char* content = nullptr;
-    // The HTML parser gives attribute names in lower case, values with their references decoded;
+    // The HTML parser gives attribute names in lower case, values with their "&" set aside;
     // the first of a repeated attribute counts.
     for (const xmlChar** a = attributes; a[0]; a += 2) {
         const char* attribute = reinterpret_cast<const char*>(a[0]);
@@ -65,11 +70,12 @@ void OnStartElement(void* data, const xmlChar* tag, const xmlChar** attributes) 
         else if (!content && std::strcmp(attribute, "content") == 0) content = value;
     }
     if (!name || !content) return;
-    const QString key = QString::fromUtf8(name).trimmed().toLower();
+    MetaValues& read = *static_cast<MetaValues*>(data);
+    const QString key = QString::fromUtf8(read.references.decode(name, kMaxMetaValueBytes)).trimmed().toLower();
     if (!NamesRead().contains(key)) return;
-    QStringList& values = static_cast<MetaValues*>(data)->byName[key];
+    QStringList& values = read.byName[key];
     if (values.size() >= kMaxMetaValues) return;
-    const QString value = Normalized(content);
+    const QString value = Normalized(read.references.decode(content, kMaxMetaValueBytes));
     if (!value.isEmpty()) values << value;
 }
 
@@ -85,9 +91,8 @@ ArticleRecord ReadArticleMeta(const QByteArray& page, const QString& pageAddress
 
     // Bytes that are not UTF-8 would turn the parser to Latin-1 for the rest of the page.
     QByteArray bytes = QByteArrayView(page).isValidUtf8() ? page : QString::fromUtf8(page).toUtf8();
-    // References made plain first: the parser builds a message for every malformed one and
-    // searches its table of names for every named one, on any page of millions of them.
-    bytes = WithPlainReferences(bytes);
+    // References are decoded by us, in the values read: the parser is slow on pages of millions.
+    bytes = WithAmpersandsSetAside(bytes);
 
     MetaValues values;
     xmlSAXHandler sax;

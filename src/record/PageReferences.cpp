@@ -1,7 +1,6 @@
 #include "record/PageReferences.h"
 
 #include <QByteArrayView>
-#include <QHash>
 #include <algorithm>
 #include <cstring>
 #include <libxml/HTMLparser.h>
@@ -29,119 +28,89 @@ int DigitValue(char c, bool hex) {
     return -1;
 }
 
-// The rewritten page, written straight into its bytes: appending to a QByteArray piece by piece
-// costs more than the rest of the pass on a page of millions of references.
-class Output {
-public:
-    explicit Output(qsizetype expected) : m_bytes(expected, Qt::Uninitialized) {}
-
-    void append(const char* from, qsizetype n) {
-        std::memcpy(room(n), from, size_t(n));
-        m_used += n;
+void AppendUtf8(QByteArray& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
     }
-    void appendNumeric(qint64 code) {
-        char* const start = room(16);
-        char digits[12];
-        int count = 0;
-        do digits[count++] = char('0' + code % 10);
-        while ((code /= 10) > 0);
-        char* p = start;
-        *p++ = '&';
-        *p++ = '#';
-        while (count > 0) *p++ = digits[--count];
-        *p++ = ';';
-        m_used += p - start;
-    }
-    QByteArray take() {
-        m_bytes.truncate(m_used);
-        return std::move(m_bytes);
-    }
-
-private:
-    char* room(qsizetype n) {
-        if (m_used + n > m_bytes.size()) m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
-        return m_bytes.data() + m_used;
-    }
-
-    QByteArray m_bytes;
-    qsizetype m_used = 0;
-};
-
-// The parser's own table, asked once per distinct name: it searches the table from the start
-// for every name, which on a page of a million references is most of the time spent.
-class NameCache {
-public:
-    // The character a name stands for, or -1 when the parser does not know it.
-    int code(QByteArrayView name) {
-        const auto found = m_codes.constFind(name);
-        if (found != m_codes.constEnd()) return *found;
-        char terminated[kMaxNameBytes + 1];
-        std::memcpy(terminated, name.data(), size_t(name.size()));
-        terminated[name.size()] = '\0';
-        const htmlEntityDesc* entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(terminated));
-        const int code = entity ? int(entity->value) : -1;
-        m_codes.insert(name, code);
-        return code;
-    }
-
-private:
-    // Keys view the page's bytes, which outlive the pass.
-    QHash<QByteArrayView, int> m_codes;
-};
+}
 
 } // namespace
 
-QByteArray WithPlainReferences(const QByteArray& page) {
-    const char* const begin = page.constData();
-    const char* const end = begin + page.size();
-    const auto nextAmpersand = [end](const char* from) {
-        return static_cast<const char*>(std::memchr(from, '&', size_t(end - from)));
-    };
-    const char* amp = nextAmpersand(begin);
-    if (!amp) return page;
+QByteArray WithAmpersandsSetAside(const QByteArray& page) {
+    QByteArray out(page.size(), Qt::Uninitialized);
+    char* to = out.data();
+    // One pass the compiler makes wide.
+    for (const char c : page) *to++ = c == '&' ? kAmpersandStandIn : c == kAmpersandStandIn ? kPageDelStandIn : c;
+    return out;
+}
 
-    // At most five bytes are written for one read (a bare "&" becomes "&#38;"), so the room is
-    // taken once; what is never written is never touched.
-    Output out(page.size() * 5 + 16);
-    NameCache names;
-    const char* copied = begin;
-    for (; amp; amp = nextAmpersand(copied)) {
-        out.append(copied, amp - copied);
+int PageReferences::namedCode(QByteArrayView name) {
+    const QByteArray key = name.toByteArray();
+    const auto found = m_codes.constFind(key);
+    if (found != m_codes.constEnd()) return *found;
+    const htmlEntityDesc* entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(key.constData()));
+    const int code = entity ? int(entity->value) : -1;
+    m_codes.insert(key, code);
+    return code;
+}
+
+QByteArray PageReferences::decode(QByteArrayView value, qsizetype maxBytes) {
+    const char* const end = value.data() + value.size();
+    const auto nextReference = [end](const char* from) {
+        return static_cast<const char*>(std::memchr(from, kAmpersandStandIn, size_t(end - from)));
+    };
+    const char* amp = nextReference(value.data());
+    if (!amp) return value.first(std::min(value.size(), maxBytes)).toByteArray();
+
+    QByteArray out;
+    const char* copied = value.data();
+    for (; amp && out.size() < maxBytes; amp = nextReference(copied)) {
+        out.append(copied, std::min<qsizetype>(amp - copied, maxBytes - out.size()));
+        if (out.size() >= maxBytes) return out;
         const char* p = amp + 1;
-        copied = p; // a bare "&": what follows it is copied as it is
+        copied = p; // a literal "&": what follows it is copied as it is
         if (p < end && *p == '#') {
             const bool hex = p + 1 < end && (p[1] == 'x' || p[1] == 'X');
             const char* const digits = p + (hex ? 2 : 1);
             const char* q = digits;
-            // The value as the parser reads it: any number of digits, growing no further once
+            // The value as the parser read it: any number of digits, growing no further once
             // out of range.
-            qint64 value = 0;
+            qint64 code = 0;
             for (int d; q < end && (d = DigitValue(*q, hex)) >= 0; ++q)
-                if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + d;
+                if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + d;
             if (q > digits) {
-                const bool closed = q < end && *q == ';';
-                copied = closed ? q + 1 : q;
-                if (Forbidden(value)) continue;
-                if (closed) out.append(amp, copied - amp);
-                else out.appendNumeric(value);
+                copied = q < end && *q == ';' ? q + 1 : q;
+                if (!Forbidden(code)) AppendUtf8(out, char32_t(code));
                 continue;
             }
         } else {
             const char* q = p;
             while (q < end && q - p <= kMaxNameBytes && AsciiLetterOrDigit(*q)) ++q;
             if (q > p && q - p <= kMaxNameBytes && q < end && *q == ';') {
-                const int code = names.code(QByteArrayView(p, q - p));
+                const int code = namedCode(QByteArrayView(p, q - p));
                 if (code >= 0) {
-                    out.appendNumeric(code);
+                    AppendUtf8(out, char32_t(code));
                     copied = q + 1;
                     continue;
                 }
             }
         }
-        out.append("&#38;", 5);
+        out += '&';
     }
-    out.append(copied, end - copied);
-    return out.take();
+    if (out.size() < maxBytes) out.append(copied, std::min<qsizetype>(end - copied, maxBytes - out.size()));
+    return out;
 }
 
 } // namespace peldora

@@ -1,21 +1,47 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 
 namespace peldora {
 
-// A page's character references rewritten, in one pass over its bytes, into the only forms
-// libxml2's HTML parser reads without a parse error and without searching its table of names,
-// and that it decodes to the same text as it did before:
-// - a named reference the parser knows ("&hellip;", "&amp;") becomes its numeric form
-//   ("&#8230;", "&#38;"); each distinct name is looked up once per page;
-// - a numeric reference without its ";" ("&#233b") gets one, as "&#233;b";
+// Character references are decoded by us, not by libxml2's HTML parser: it builds a parse error
+// for every malformed one and reads each numeric one slowly, which on a page of millions of them
+// is most of the time spent. Before the parser reads a page, every "&" is set aside as a stand-in
+// byte the parser treats as any other character; the values read back are then decoded, each only
+// as far as a record keeps it.
+//
+// The stand-in is DEL (0x7F): a character the parser takes as any other in names, values and
+// text, and a control character no record keeps. A DEL the page holds itself becomes U+0001,
+// another control character no record keeps, so every DEL the parser hands back was an "&".
+inline constexpr char kAmpersandStandIn = '\x7f';
+inline constexpr char kPageDelStandIn = '\x01';
+
+// The page with its "&" set aside. Only "&" and DEL change; no "<", ">" or quote is added or
+// taken away, so the page's markup reads the same.
+QByteArray WithAmpersandsSetAside(const QByteArray& page);
+
+// Decodes the references of values read from a page set aside as above, as libxml2's HTML
+// parser decodes them in attribute values, less its faults:
+// - a named reference the parser's table knows, closed by ";" ("&hellip;", "&Eacute;"), is its
+//   character; each distinct name is looked up once;
+// - a numeric reference is its character, with or without its ";" ("&#233b" reads "éb");
 // - a numeric reference to a character XML does not allow (a control character, a surrogate,
-//   beyond U+10FFFF) is taken out: the parser would cut an attribute value short there;
-// - every other "&" (one before a name the parser does not know, a name without ";", "&#;",
-//   "&#x;") is written "&#38;", so it reads as the literal "&" it stands for. "&#;" and "&#x;",
-//   which the parser would read as a character 0 that cuts a value short, become text too.
-// Only bytes from an "&" up to the end of its reference change; no "<", ">" or quote is added
-// or taken away, so the page's markup stays the same.
-QByteArray WithPlainReferences(const QByteArray& page);
+//   beyond U+10FFFF) is dropped;
+// - every other "&" (before a name the table does not know, a name without ";", "&#;", "&#x;")
+//   is the literal "&" it stands for. The parser read "&#;" and "&#x;" as a character 0 that cut
+//   the value short.
+class PageReferences {
+public:
+    // `value` decoded into UTF-8, stopping once at least `maxBytes` bytes are written (the rest
+    // of a value no record keeps is never decoded).
+    QByteArray decode(QByteArrayView value, qsizetype maxBytes);
+
+private:
+    int namedCode(QByteArrayView name);
+
+    // Keys view the page's values, copied so they outlive the value being read.
+    QHash<QByteArray, int> m_codes;
+};
 
 } // namespace peldora

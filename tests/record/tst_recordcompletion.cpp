@@ -82,6 +82,12 @@ void RecordCompletionTest::metaTags_data() {
         "<meta name=citation_title content=\"a &#x; b &#; c &#xg; d\"><meta name=citation_author content=\"x &hel")
         << QStringList{"a &#x; b &#; c &#xg; d", "x &hel", "", "", "", "", "", "", "", "", "", "", "", "",
                        page};
+    // A reference dropped from a value takes nothing of the markup with it: "<&#30;meta" is text,
+    // not a tag. A DEL the page holds is no "&", whatever follows it.
+    QTest::newRow("references beside markup") << QByteArray(
+        "<&#30;meta name=citation_title content=hidden><meta name=citation_title content=shown>"
+        "<meta name=citation_author content=\"x\x7f" "amp;y &#127;&amp; z\">")
+        << QStringList{"shown", "xamp;y & z", "", "", "", "", "", "", "", "", "", "", "", "", page};
     QTest::newRow("meta in a comment or a script") << QByteArray(
         "<!-- <meta name=citation_title content=old> --><script>var s = '<meta name=\"citation_doi\" "
         "content=\"10.1/fake\">';</script><meta name=citation_title content=new>")
