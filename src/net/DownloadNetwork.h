@@ -64,6 +64,13 @@ public:
     // the environment would choose.
     static QNetworkProxy ProxyFor(const ProgramState& state);
     void applyProxy(const ProgramState& state);
+    // The single-connection method's manager with the settings' proxy applied: what reads a
+    // page for the program (an article page, a WebAPI answer) goes the way a single-connection
+    // download goes, whether or not a download ran before.
+    QNetworkAccessManager& pageManager(const ProgramState& state) {
+        applyProxy(state);
+        return *m_single;
+    }
 
     // A GET request for an address with the common settings.
     static QNetworkRequest Request(const QUrl& url);

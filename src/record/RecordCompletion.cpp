@@ -213,7 +213,7 @@ CompletionSummary CompleteRecords(AppContext& ctx, const QList<CompletionJob>& j
     if (!network) network = (own = std::make_unique<DownloadNetwork>()).get();
     // The downloads' pacer by default, so page requests and downloads share each host's limits.
     if (!pacing.startsFrom) pacing = PacingOf(network->pacer());
-    RecordCompletion completion(ctx, *network->singleManager(), std::move(pacing));
+    RecordCompletion completion(ctx, network->pageManager(ctx.state), std::move(pacing));
     if (hooks.started) hooks.started(completion);
     const CompletionSummary summary = completion.run(jobs, hooks);
     running = false;

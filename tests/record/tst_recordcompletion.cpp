@@ -6,6 +6,7 @@
 #include "record/RecordCompletion.h"
 #include "support/TestContext.h"
 #include "support/TestHttpServer.h"
+#include "support/TestProxy.h"
 
 #include <QFile>
 #include <QNetworkCookie>
@@ -43,6 +44,7 @@ private slots:
     void redirectedPages();
     void longWaitsAreLeftForLater();
     void eventsFlowWhileAPageIsRead();
+    void pagesGoThroughTheProxy();
 
 private:
     QString m_page = QStringLiteral("https://www.jstage.jst.go.jp/article/x/_article/-char/en");
@@ -311,6 +313,34 @@ void RecordCompletionTest::eventsFlowWhileAPageIsRead() {
     QCOMPARE(s.completed, 1);
     QCOMPARE(applied.value("h").title, QString(kMaxMetaValueChars, u'&'));
     QVERIFY2(longestGap < 500, qPrintable(QStringLiteral("events waited %1 ms").arg(longestGap)));
+}
+
+void RecordCompletionTest::pagesGoThroughTheProxy() {
+    // The proxy of the settings holds for page reads from the first one, with no download run
+    // before; with the proxy off they go straight to the server.
+    if (!TestProxy::Available()) QSKIP("tinyproxy is not installed");
+    TestProxy proxy;
+    QVERIFY(proxy.start());
+    TestContext tc(true);
+    TestHttpServer server;
+    server.route(QStringLiteral("/proxied"), [](const HttpRequest&) { return HttpResponse::Html(kFullPage); });
+    server.route(QStringLiteral("/direct"), [](const HttpRequest&) { return HttpResponse::Html(kTwinsPage); });
+    QVERIFY(server.start());
+    DownloadNetwork network;
+    tc.ctx().network = &network;
+    const auto complete = [&](const QString& path) {
+        ArticleRecord r;
+        r.articlePage = server.url(path);
+        return CompleteRecords(tc.ctx(), {{path, r}}, [](const QString&, const ArticleRecord&) {}).completed;
+    };
+    tc.ctx().state.proxyEnabled = 1;
+    tc.ctx().state.proxyAddress = QStringLiteral("127.0.0.1");
+    tc.ctx().state.proxyPort = QString::number(proxy.port());
+    QCOMPARE(complete(QStringLiteral("/proxied")), 1);
+    QTRY_VERIFY2(proxy.log().contains("/proxied"), proxy.log().constData());
+    tc.ctx().state.proxyEnabled = 0;
+    QCOMPARE(complete(QStringLiteral("/direct")), 1);
+    QVERIFY(!proxy.log().contains("/direct"));
 }
 
 PELDORA_TEST_MAIN(RecordCompletionTest)

@@ -63,7 +63,7 @@ JStageApiSearch::Reply JStageApiSearch::fetch(const QUrl& url) {
 
         QNetworkRequest request = DownloadNetwork::Request(url);
         request.setRawHeader("Accept", "application/atom+xml, application/xml;q=0.9, */*;q=0.1");
-        RedirectedGet got = GetFollowingRedirects(*network->singleManager(), request, kMaxAnswerBytes, m_ctx.clock, m_ctx.pump,
+        RedirectedGet got = GetFollowingRedirects(network->pageManager(m_ctx.state), request, kMaxAnswerBytes, m_ctx.clock, m_ctx.pump,
                                                   kRequestTimeoutSeconds);
         QPointer<QNetworkReply>& reply = got.reply;
         QByteArray& body = got.body;

@@ -3,12 +3,11 @@
 #include "download/TransferRig.h"
 #include "support/DownloadCells.h"
 #include "support/GzipBytes.h"
+#include "support/TestProxy.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace peldora;
@@ -614,29 +613,12 @@ private slots:
     // Through a real HTTP proxy when the proxy is on; straight to the server otherwise, even
     // when the environment names a proxy.
     void throughProxy() {
-        const QString tinyproxy = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
-        if (tinyproxy.isEmpty()) QSKIP("tinyproxy is not installed");
+        if (!TestProxy::Available()) QSKIP("tinyproxy is not installed");
         Run run;
         TransferRig& rig = *run.rig;
-        const quint16 port = ClosedPort();
-        QTemporaryDir proxyDir;
-        const QString conf = proxyDir.path() + QStringLiteral("/tinyproxy.conf");
-        QFile c(conf);
-        QVERIFY(c.open(QIODevice::WriteOnly));
-        c.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 60\nLogFile \"%2/proxy.log\"\n"
-                               "LogLevel Info\nMaxClients 10\nAllow 127.0.0.1\n")
-                    .arg(port)
-                    .arg(proxyDir.path())
-                    .toUtf8());
-        c.close();
-        QProcess proxy;
-        proxy.start(tinyproxy, {QStringLiteral("-d"), QStringLiteral("-c"), conf});
-        QVERIFY(proxy.waitForStarted());
-        const auto proxyLog = [&] {
-            QFile f(proxyDir.path() + QStringLiteral("/proxy.log"));
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(proxyLog().contains("Accepting connections"), 5000);
+        TestProxy proxy;
+        QVERIFY(proxy.start());
+        const quint16 port = proxy.port();
 
         rig.tc.ctx().state.proxyEnabled = 1;
         rig.tc.ctx().state.proxyAddress = QStringLiteral("127.0.0.1");
@@ -646,7 +628,7 @@ private slots:
         run.transfer->Inet下载当前文件(id);
         QCOMPARE(rig.status(id), RowStatus::Completed);
         QCOMPARE(rig.read(QStringLiteral("paper.pdf")), kPdf);
-        QTRY_VERIFY2(proxyLog().contains("via-proxy.pdf"), proxyLog().constData());
+        QTRY_VERIFY2(proxy.log().contains("via-proxy.pdf"), proxy.log().constData());
 
         // Proxy off: nothing goes through it, whatever the environment says.
         qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
@@ -657,9 +639,7 @@ private slots:
         run.transfer->Inet下载当前文件(direct);
         qunsetenv("http_proxy");
         QCOMPARE(rig.status(direct), RowStatus::Completed);
-        QVERIFY(!proxyLog().contains("direct.pdf"));
-        proxy.terminate();
-        proxy.waitForFinished(3000);
+        QVERIFY(!proxy.log().contains("direct.pdf"));
     }
 };
 
