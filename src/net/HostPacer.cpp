@@ -106,7 +106,7 @@ void HostPacer::failed(HostState& s, const QString& host, double now) {
 
 HostPacer::Answer HostPacer::answered(const QString& host, int status,
                                       std::optional<qint64> retryAfterSeconds, double now,
-                                      const Ticket& ticket) {
+                                      const Ticket& ticket, Body body) {
     HostState& s = m_hosts[host];
     const bool newEvent = isNewEvent(s, ticket);
     if (status == 429 || status == 503) {
@@ -140,11 +140,15 @@ HostPacer::Answer HostPacer::answered(const QString& host, int status,
         failed(s, host, now);
         return Answer::Failure;
     }
-    s.failuresInRow = 0;
+    if (body == Body::Read || status < 200 || status >= 300) s.failuresInRow = 0;
     s.waitsInRow = 0;
     // Only a request sent after the last wait tells that the host takes the present pace.
     if (newEvent) s.flow.calmAnswer();
     return Answer::Success;
+}
+
+void HostPacer::delivered(const QString& host) {
+    m_hosts[host].failuresInRow = 0;
 }
 
 void HostPacer::networkFailed(const QString& host, double now) {

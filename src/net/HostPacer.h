@@ -36,7 +36,9 @@ struct PacerTicket {
 //    way when the first of them came are one event;
 //  - the time of the last request, so the next one starts no sooner than the pause between
 //    files (or the flow's spacing) after it;
-//  - the failures and wait answers in a row, both cleared by the first success.
+//  - the failures and wait answers in a row, both cleared by the first success. A file's
+//    success is its body come whole, not its headers: a transfer that answers 200 and then
+//    stalls or trickles is a failure in the row like any other.
 class HostPacer : public QObject {
     Q_OBJECT
 public:
@@ -100,9 +102,15 @@ public:
     Ticket requestStarted(const QString& host, double now);
     // The server answered with this status; retryAfterSeconds is its Retry-After as read by
     // RetryAfterSeconds (nothing when absent). Returns what the caller does with the request.
-    // Without a ticket the answer is taken for the host's latest request.
+    // Without a ticket the answer is taken for the host's latest request. With Body::Follows
+    // (a download, which reports at the headers) a 2xx answer leaves the failures in a row to
+    // `delivered`.
+    enum class Body { Read, Follows };
     Answer answered(const QString& host, int status, std::optional<qint64> retryAfterSeconds,
-                    double now, const Ticket& ticket = {});
+                    double now, const Ticket& ticket = {}, Body body = Body::Read);
+    // A download's body came whole after its 2xx answer: the host's failures in a row start
+    // again.
+    void delivered(const QString& host);
     // The request to the host ended without an answer (refused, reset, timed out).
     void networkFailed(const QString& host, double now);
 

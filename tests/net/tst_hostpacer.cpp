@@ -185,6 +185,24 @@ private slots:
         QVERIFY(p.mayStart(kOther, now));
     }
 
+    // A download's 200 opens a transfer; only its body come whole clears the failures in a
+    // row, so five transfers that answer and then stall pause the host.
+    void downloadHeadersAreNoSuccess() {
+        HostPacer p;
+        for (int i = 0; i < 4; ++i) {
+            p.answered(kHost, 200, std::nullopt, 0, {}, HostPacer::Body::Follows);
+            p.networkFailed(kHost, 0);
+        }
+        p.answered(kHost, 200, std::nullopt, 0, {}, HostPacer::Body::Follows);
+        p.delivered(kHost);
+        for (int i = 0; i < 4; ++i) p.networkFailed(kHost, 0);
+        QVERIFY(p.mayStart(kHost, 0));
+        p.answered(kHost, 200, std::nullopt, 0, {}, HostPacer::Body::Follows);
+        p.networkFailed(kHost, 0);
+        QCOMPARE(p.holdReason(kHost), HostPacer::Reason::Failures);
+        QVERIFY(!p.mayStart(kHost, 599));
+    }
+
     void pauseBetweenRequests() {
         HostPacer p;
         p.setPauseBetweenRequests(5);

@@ -13,12 +13,17 @@ ServerAnswer ReportReply(HostPacer& pacer, const QString& host, const QNetworkRe
     const auto retryAfter = RetryAfterSeconds(reply.rawHeader("Retry-After"), clock.currentUtc());
     const double now = clock.elapsedSeconds();
     ServerAnswer a;
-    a.answer = pacer.answered(host, status, retryAfter, now, ticket);
+    a.answer = pacer.answered(host, status, retryAfter, now, ticket, HostPacer::Body::Follows);
     a.seconds = retryAfter ? double(*retryAfter) : pacer.waitSecondsLeft(host, now);
     // A wait that became our own pause (the fifth failure in a row) says so.
     if (pacer.waitSecondsLeft(host, now) > 0) a.reason = pacer.holdReason(host);
     if (a.reason == HostPacer::Reason::Failures) a.seconds = pacer.waitSecondsLeft(host, now);
     return a;
+}
+
+void ReportDelivered(HostPacer& pacer, const QString& host, const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status < 300) pacer.delivered(host);
 }
 
 ServerAnswer HostHold(const HostPacer& pacer, const QString& host, double now) {

@@ -21,9 +21,14 @@ struct ServerAnswer {
 
 // Tells the pacer the status of a reply whose headers have arrived (its Retry-After read
 // against the clock's date) and answers what the transfer does with it. The ticket is the
-// one the pacer gave when the request was sent.
+// one the pacer gave when the request was sent. A 2xx answer is not yet a success for the
+// host's failures in a row: the transfer reports its body with ReportDelivered.
 ServerAnswer ReportReply(HostPacer& pacer, const QString& host, const QNetworkReply& reply,
                          const Clock& clock, const HostPacer::Ticket& ticket = {});
+
+// The reply's body came whole (or as much of it as was wanted): after a 2xx answer the host's
+// failures in a row start again; after an error status they stay as the answer left them.
+void ReportDelivered(HostPacer& pacer, const QString& host, const QNetworkReply& reply);
 
 // A wait (Answer::Wait, with the time left and who asked) while the host is held; Success when
 // it is not.

@@ -147,6 +147,7 @@ void ParallelTransfer::onReadyRead() {
             return true;
         });
         if (tooLarge) {
+            ReportDelivered(m_network.pacer(), m_host, *m_reply);
             stopReading();
             emit DownloadTooLarge(m_savePath);
             return;
@@ -211,6 +212,7 @@ void ParallelTransfer::onFinished() {
     m_running = false;
     m_watchdog->stop();
     const qint64 total = m_lastTotal > 0 ? m_lastTotal : received;
+    ReportDelivered(m_network.pacer(), m_host, *reply);
     emit DownloadComplete(received, total, m_savePath);
 }
 
@@ -223,7 +225,11 @@ void ParallelTransfer::onWatchdog() {
         return;
     }
     if (m_lastReceived == m_receivedAtLastCheck) {
-        if (m_clock.elapsedSeconds() - m_stallClock >= kStallSeconds) fail(kTimedOutMessage);
+        if (m_clock.elapsedSeconds() - m_stallClock >= kStallSeconds) {
+            // As the single connection counts its stall: the host failed us.
+            m_network.pacer().networkFailed(m_host, m_clock.elapsedSeconds());
+            fail(kTimedOutMessage);
+        }
         return;
     }
     m_receivedAtLastCheck = m_lastReceived;

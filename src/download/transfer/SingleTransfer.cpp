@@ -297,6 +297,8 @@ void SingleTransfer::Inet下载文件(RowId id) {
         // An answer that said OK and then sent nothing (or nothing the client could frame) is
         // no file.
         if (end == ReadEnd::Complete && a.decoded == 0) end = ReadEnd::Broken;
+        if ((end == ReadEnd::Complete || end == ReadEnd::TooLarge) && m_reply)
+            ReportDelivered(m_network->pacer(), a.host, *m_reply);
         r = rowOf(a);
         if (end == ReadEnd::Complete && !file.commit()) {
             if (r >= 0) failCannotReplace(r, a.target);

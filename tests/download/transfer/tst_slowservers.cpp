@@ -1,9 +1,12 @@
 // A server that trickles its file (a few bytes now and then, never quite stalling) against both
 // methods under the scheduler, on the fake steady clock: the slow row ends as failed with its
-// word within a bounded time and keeps nothing, and the other server's rows complete.
+// word within a bounded time and keeps nothing, and the other server's rows complete. A server
+// that sends nothing at all after its headers fails rows by the stall limits, and each such row
+// counts toward its host's pause as any failure does.
 #include "download/schedule/DownloadScheduler.h"
 #include "download/transfer/DownloadTransfers.h"
 #include "download/transfer/RateWatchdog.h"
+#include "download/transfer/SingleTransfer.h"
 #include "download/TransferRig.h"
 
 #include <QtTest>
@@ -49,14 +52,14 @@ struct SlowRun {
     // The window's two timers, once a second of the fake clock, until done or the bound; a
     // method-1 tick runs its file inside. Past the bound the run is stopped, so a transfer
     // that never ends fails the test instead of hanging it.
-    bool runUntil(const std::function<bool()>& done) {
+    bool runUntil(const std::function<bool()>& done, double bound = kBound) {
         const double start = now();
-        rig.tc.pump.onPump = [this, start] {
-            if (now() - start > kBound && scheduler.downloading()) scheduler.stopDownloading();
+        rig.tc.pump.onPump = [this, start, bound] {
+            if (now() - start > bound && scheduler.downloading()) scheduler.stopDownloading();
         };
         nextTick = now();
         scheduler.startDownloading();
-        const bool ok = rig.waitUntil(kBound + 5, [&] {
+        const bool ok = rig.waitUntil(bound + 5, [&] {
             if (now() >= nextTick) {
                 nextTick = now() + 1;
                 if (scheduler.downloading()) scheduler.schedulerTick();
@@ -110,6 +113,35 @@ private slots:
         }
         QCOMPARE(run.rig.read(QStringLiteral("a.pdf")), run.pdf);
         QCOMPARE(run.rig.files(), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}));
+    }
+
+    void stallsCountTowardTheHostsPause_data() {
+        QTest::addColumn<int>("method");
+        QTest::newRow("single connection") << 1;
+        QTest::newRow("parallel") << 2;
+    }
+    // Five rows whose server goes quiet after its headers: each fails at the stall limit, and
+    // the fifth failure in a row pauses the host, so the sixth row waits with our own words.
+    void stallsCountTowardTheHostsPause() {
+        QFETCH(int, method);
+        SlowRun run(method, 5);
+        run.slow.route(QStringLiteral("/*"), [](const HttpRequest&) {
+            return With(HttpResponse::Data(PdfBody(1'000'000), "application/pdf"),
+                        [](HttpResponse& r) { r.stallAfter = 0; });
+        });
+        QList<RowId> stalled;
+        for (int i = 0; i < 5; ++i)
+            stalled << run.rig.addRow(run.slow.url(QStringLiteral("/s%1.pdf").arg(i)), QStringLiteral("s%1").arg(i));
+        const RowId held = run.rig.addRow(run.slow.url(QStringLiteral("/held.pdf")), QStringLiteral("held"));
+        HostPacer& pacer = run.rig.network.pacer();
+        const QString host = HostPacer::HostOf(run.slow.url(QStringLiteral("/")));
+        // Method 1 runs its five stalls one after another.
+        const double bound = 5 * (SingleTransfer::kStallSeconds + 60);
+        QVERIFY(run.runUntil([&] { return pacer.waitSecondsLeft(host, run.now()) > 0; }, bound));
+        for (RowId id : stalled) QCOMPARE(run.rig.status(id), RowStatus::Failed);
+        QCOMPARE(pacer.holdReason(host), HostPacer::Reason::Failures);
+        QVERIFY(run.rig.status(held) != RowStatus::Completed);
+        QCOMPARE(run.rig.files(), QStringList());
     }
 };
 
