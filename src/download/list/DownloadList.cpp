@@ -67,6 +67,8 @@ QVariant DownloadList::data(const QModelIndex& index, int role) const {
         return {};
     case StatusRole:
         return int(r.status);
+    case PercentRole:
+        return r.progress.percentWord.isEmpty() ? std::clamp(r.progress.percent, -1, 100) : -1;
     case Qt::ToolTipRole:
         if (index.column() == ColName) {
             QStringList lines{RecordSummary(r.record), r.recordNote};
@@ -163,7 +165,7 @@ void DownloadList::setFolder(int r, const QString& folder) {
 void DownloadList::setProgress(int r, const RowProgress& progress) {
     if (!isValidRow(r) || m_rows[r]->progress == progress) return;
     m_rows[r]->progress = progress;
-    emit dataChanged(index(r, ColSize), index(r, ColPercent), {Qt::DisplayRole});
+    emit dataChanged(index(r, ColSize), index(r, ColPercent), {Qt::DisplayRole, PercentRole});
 }
 
 void DownloadList::setWrittenFile(int r, const QString& path, qint64 size,

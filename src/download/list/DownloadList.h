@@ -80,6 +80,9 @@ class DownloadList : public QAbstractTableModel {
 public:
     // The row status as an int, for views and tests.
     static constexpr int StatusRole = Qt::UserRole + 1;
+    // How far the row's download has come, for a progress bar: 0..100, or -1 while the percent
+    // cell holds no percentage (empty, or a word).
+    static constexpr int PercentRole = Qt::UserRole + 2;
 
     explicit DownloadList(QObject* parent = nullptr);
 

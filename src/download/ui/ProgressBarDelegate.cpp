@@ -10,14 +10,6 @@ namespace peldora {
 
 ProgressBarDelegate::ProgressBarDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-int ProgressBarDelegate::PercentOf(const QString& text) {
-    const QString t = text.trimmed();
-    if (!t.endsWith(u'%')) return -1;
-    bool ok = false;
-    const int v = t.chopped(1).toInt(&ok);
-    return ok && v >= 0 && v <= 100 ? v : -1;
-}
-
 void ProgressBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const bool downloading =
@@ -37,7 +29,7 @@ void ProgressBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     bar.palette = option.palette;
     bar.minimum = 0;
     bar.maximum = 100;
-    bar.progress = std::max(0, PercentOf(text));
+    bar.progress = std::max(0, index.data(DownloadList::PercentRole).toInt());
     bar.text = text;
     bar.textVisible = true;
     bar.textAlignment = Qt::AlignCenter;

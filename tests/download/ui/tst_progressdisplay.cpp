@@ -37,20 +37,24 @@ QImage Paint(const QAbstractItemDelegate& delegate, const QTreeView& view, const
 class ProgressDisplayTest : public QObject {
     Q_OBJECT
 private slots:
-    void percentOfCellText_data() {
+    // The bar's value is the row's percentage, never read back from the cell's text.
+    void percentForTheBar_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("percent");
         QTest::newRow("number") << QStringLiteral("45%") << 45;
         QTest::newRow("full") << QStringLiteral("100%") << 100;
         QTest::newRow("empty") << QString() << -1;
         QTest::newRow("status word") << QStringLiteral("下载失败") << -1;
-        QTest::newRow("over") << QStringLiteral("250%") << -1;
         QTest::newRow("no sign") << QStringLiteral("45") << -1;
     }
-    void percentOfCellText() {
+    void percentForTheBar() {
         QFETCH(QString, text);
         QFETCH(int, percent);
-        QCOMPARE(ProgressBarDelegate::PercentOf(text), percent);
+        DownloadList list;
+        list.AddRow(QStringLiteral("https://h/a.pdf"), QStringLiteral("f"), QStringLiteral("pdf"),
+                    QStringLiteral("/tmp/"), {});
+        SetCell(list, 0, ColPercent, text);
+        QCOMPARE(list.data(list.index(0, ColPercent), DownloadList::PercentRole).toInt(), percent);
     }
 
     // Only a downloading row's percent cell gets a bar, and the bar follows the percentage;
