@@ -64,7 +64,7 @@ void FillSearchList(SearchList& list) {
                         QStringLiteral("論文タイトル number %1 about something long enough").arg(r),
                         QStringLiteral("pdf"), QString(), QStringLiteral("/home/user/文献/12345/"),
                         QStringLiteral("ss-en"),
-                        QStringLiteral("https://www.jstage.jst.go.jp/result?page=%1").arg(r / 20), {}});
+                        QStringLiteral("https://www.jstage.jst.go.jp/result?page=%1").arg(r / 20), {}, {}});
     list.restoreRows(rows);
 }
 

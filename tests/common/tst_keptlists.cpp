@@ -84,7 +84,7 @@ void FillSearchList(SearchList& list) {
     for (int i = 0; i < kRows; ++i)
         rows.push_back({QStringLiteral("https://www.example.org/%1/_pdf").arg(i), Awkward(i),
                         QStringLiteral("pdf"), i % 3 ? QString() : QStringLiteral("分析完成"),
-                        Awkward(i + 2), QStringLiteral("ss-en"), Awkward(i + 5)});
+                        Awkward(i + 2), QStringLiteral("ss-en"), Awkward(i + 5), {}, {}});
     for (int i = 0; i < kRows; i += 3) rows[i].record = AwkwardRecord(i);
     list.restoreRows(rows);
 }
@@ -226,7 +226,10 @@ private slots:
         const QByteArray before = ReadAll(path);
         {
             SearchList list;
-            list.restoreRows({{QStringLiteral("k"), QStringLiteral("new")}});
+            SearchListRow row;
+            row.key = QStringLiteral("k");
+            row.title = QStringLiteral("new");
+            list.restoreRows({row});
             const QByteArray next = EncodeSearchList({list.rows().begin(), list.rows().end()});
             QSaveFile half(path);
             QVERIFY(half.open(QIODevice::WriteOnly));
@@ -253,8 +256,9 @@ private slots:
         QTest::newRow("not ours") << QByteArray("{\"rows\":[]}");
         QTest::newRow("row without key") << QByteArray(good).replace("\"key\":\"k\"", "\"key\":\"\"");
         QTest::newRow("field not text") << QByteArray(good).replace("\"name\":\"a\"", "\"name\":5");
-        QTest::newRow("two rows, one key") << EncodeDownloadList(
-            {DownloadListRow{.key = QStringLiteral("k")}, DownloadListRow{.key = QStringLiteral("k")}});
+        DownloadListRow keyed;
+        keyed.key = QStringLiteral("k");
+        QTest::newRow("two rows, one key") << EncodeDownloadList({keyed, keyed});
     }
     // Renamed aside with ".bad-" and a time, never deleted; one message; the list starts
     // empty and is kept again from there.

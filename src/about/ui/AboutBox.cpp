@@ -20,7 +20,7 @@
 namespace peldora {
 
 AboutBox::AboutBox(AppContext& ctx, QWidget* owner)
-    : QDialog(owner), m_ctx(ctx), findSysInfo(FindSystemInfoProgram), startSysInfo(StartProgram) {
+    : QDialog(owner), findSysInfo(FindSystemInfoProgram), startSysInfo(StartProgram), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setMouseTracking(true);
