@@ -1,8 +1,8 @@
 // Reading an article page's meta tags (ReadArticleMeta, libxml2's HTML parser under it) on 8 MiB
 // pages of hostile meta values: one value of "&" repeated, of plain letters, of named
-// references, of DEL and of U+0001, and many short tags; and, for scale, an ordinary article page
-// of about 60 KiB. Each page is read kRuns times; the figures are the median, with the spread
-// beside it.
+// references, of DEL, of DEL and letters in turn and of U+0001, and many short tags; and, for
+// scale, an ordinary article page of about 60 KiB. Each page is read kRuns times; the figures
+// are the median, with the spread beside it.
 //
 // Then the way a user meets such a page: "补全文献信息" on a search window's row whose article
 // page a local server serves, timed from the menu command to the record in the row and the
@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
         {"8 MiB page, one value of letters", OneValue("a"), 200},
         {"8 MiB page, one value of &hellip;", OneValue("&hellip;"), 200},
         {"8 MiB page, one value of DEL", OneValue("\x7f"), 200},
+        {"8 MiB page, one value of DEL and letters in turn", OneValue("\x7f" "a"), 200},
         {"8 MiB page, one value of U+0001", OneValue("\x01"), 200},
         {"8 MiB page, 150k short meta tags", ManyTags(), 200},
         {"60 KiB ordinary article page", OrdinaryPage(), 5},

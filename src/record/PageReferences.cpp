@@ -49,10 +49,27 @@ void AppendUtf8(QByteArray& out, char32_t c) {
 } // namespace
 
 QByteArray WithAmpersandsSetAside(const QByteArray& page) {
-    QByteArray out(page.size(), Qt::Uninitialized);
+    if (!page.contains(kAmpersandStandIn)) {
+        QByteArray out(page.size(), Qt::Uninitialized);
+        char* to = out.data();
+        // One pass the compiler makes wide.
+        for (const char c : page) *to++ = c == '&' ? kAmpersandStandIn : c;
+        return out;
+    }
+    // A page holding DEL itself: at most two bytes written for one read.
+    QByteArray out(page.size() * 2, Qt::Uninitialized);
     char* to = out.data();
-    // One pass the compiler makes wide.
-    for (const char c : page) *to++ = c == '&' ? kAmpersandStandIn : c == kAmpersandStandIn ? kPageDelStandIn : c;
+    bool inRun = false;
+    for (const char c : page) {
+        if (c == kAmpersandStandIn) {
+            if (!inRun) to = std::copy(kPageDelStandIn.begin(), kPageDelStandIn.end(), to);
+            inRun = true;
+            continue;
+        }
+        inRun = false;
+        *to++ = c == '&' ? kAmpersandStandIn : c;
+    }
+    out.truncate(to - out.data());
     return out;
 }
 

@@ -11,11 +11,14 @@ namespace peldora {
 // byte the parser treats as any other character; the values read back are then decoded, each only
 // as far as a record keeps it.
 //
-// The stand-in is DEL (0x7F): a character the parser takes as any other in names, values and
-// text, and a control character no record keeps. A DEL the page holds itself becomes U+0001,
-// another control character no record keeps, so every DEL the parser hands back was an "&".
+// The stand-in is DEL (0x7F): a character the parser takes as text like any other in names,
+// values and text, and a control character no record keeps. A run of DEL the page holds itself
+// becomes one U+0080, the next such character (the parser takes it the same way; a control
+// character would not do, the parser skips those), so every DEL the parser hands back was an
+// "&". One for a run, so that a page of DEL costs the parser no more than a page of letters; a
+// record keeps neither character.
 inline constexpr char kAmpersandStandIn = '\x7f';
-inline constexpr char kPageDelStandIn = '\x01';
+inline constexpr QByteArrayView kPageDelStandIn = "\xC2\x80";
 
 // The page with its "&" set aside. Only "&" and DEL change; no "<", ">" or quote is added or
 // taken away, so the page's markup reads the same.

@@ -85,9 +85,10 @@ void RecordCompletionTest::metaTags_data() {
         << QStringList{"a &#x; b &#; c &#xg; d", "x &hel", "", "", "", "", "", "", "", "", "", "", "", "",
                        page};
     // A reference dropped from a value takes nothing of the markup with it: "<&#30;meta" is text,
-    // not a tag. A DEL the page holds is no "&", whatever follows it.
+    // not a tag. A DEL the page holds is no "&", whatever follows it, and text like any other
+    // character (a page opening with an end tag after text still reads).
     QTest::newRow("references beside markup") << QByteArray(
-        "<&#30;meta name=citation_title content=hidden><meta name=citation_title content=shown>"
+        "\x7f\x7f</p><&#30;meta name=citation_title content=hidden><meta name=citation_title content=shown>"
         "<meta name=citation_author content=\"x\x7f" "amp;y &#127;&amp; z\">")
         << QStringList{"shown", "xamp;y & z", "", "", "", "", "", "", "", "", "", "", "", "", page};
     QTest::newRow("meta in a comment or a script") << QByteArray(
