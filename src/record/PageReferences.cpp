@@ -1,6 +1,7 @@
 #include "record/PageReferences.h"
 
 #include <QByteArrayView>
+#include <QStringView>
 #include <algorithm>
 #include <cstring>
 #include <libxml/HTMLparser.h>
@@ -29,21 +30,7 @@ int DigitValue(char c, bool hex) {
 }
 
 void AppendUtf8(QByteArray& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+    out += QStringView(QChar::fromUcs4(c)).toUtf8();
 }
 
 } // namespace
