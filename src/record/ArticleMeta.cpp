@@ -55,6 +55,20 @@ constexpr qsizetype kMaxMetaValueBytes = kMaxMetaValueChars * 4;
 struct MetaValues {
     QHash<QString, QStringList> byName;
     PageReferences references;
+    // The last meta name as the page wrote it and the list it names (null when it is not read):
+    // a page names the same few again and again.
+    QByteArray lastName;
+    QStringList* lastList = nullptr;
+
+    QStringList* listNamed(const char* name) {
+        if (!lastName.isNull() && lastName == name) return lastList;
+        lastName = name;
+        const QString key = QString::fromUtf8(references.decode(lastName, kMaxMetaValueBytes)).trimmed().toLower();
+        // The lists are all made up front, so a pointer to one stays good.
+        const auto found = byName.find(key);
+        lastList = found == byName.end() ? nullptr : &*found;
+        return lastList;
+    }
 };
 
 void OnStartElement(void* data, const xmlChar* tag, const xmlChar** attributes) {
@@ -71,12 +85,10 @@ void OnStartElement(void* data, const xmlChar* tag, const xmlChar** attributes) 
     }
     if (!name || !content) return;
     MetaValues& read = *static_cast<MetaValues*>(data);
-    const QString key = QString::fromUtf8(read.references.decode(name, kMaxMetaValueBytes)).trimmed().toLower();
-    if (!NamesRead().contains(key)) return;
-    QStringList& values = read.byName[key];
-    if (values.size() >= kMaxMetaValues) return;
+    QStringList* values = read.listNamed(name);
+    if (!values || values->size() >= kMaxMetaValues) return;
     const QString value = Normalized(read.references.decode(content, kMaxMetaValueBytes));
-    if (!value.isEmpty()) values << value;
+    if (!value.isEmpty()) *values << value;
 }
 
 // libxml2 reports each parse error; a page is read as well as it can be, so they are not
@@ -95,6 +107,7 @@ ArticleRecord ReadArticleMeta(const QByteArray& page, const QString& pageAddress
     bytes = WithAmpersandsSetAside(bytes);
 
     MetaValues values;
+    for (const QString& name : NamesRead()) values.byName.insert(name, {});
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.startElement = OnStartElement;
