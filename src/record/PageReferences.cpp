@@ -75,12 +75,9 @@ QByteArray PageReferences::decode(QByteArrayView value, qsizetype maxBytes) {
     const auto nextReference = [end](const char* from) {
         return static_cast<const char*>(std::memchr(from, kAmpersandStandIn, size_t(end - from)));
     };
-    const char* amp = nextReference(value.data());
-    if (!amp) return value.first(std::min(value.size(), maxBytes)).toByteArray();
-
     QByteArray out;
     const char* copied = value.data();
-    for (; amp && out.size() < maxBytes; amp = nextReference(copied)) {
+    for (const char* amp = nextReference(copied); amp && out.size() < maxBytes; amp = nextReference(copied)) {
         out.append(copied, std::min<qsizetype>(amp - copied, maxBytes - out.size()));
         if (out.size() >= maxBytes) return out;
         const char* p = amp + 1;

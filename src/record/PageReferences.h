@@ -43,7 +43,7 @@ public:
 private:
     int namedCode(QByteArrayView name);
 
-    // Keys view the page's values, copied so they outlive the value being read.
+    // Each name looked up, with the character it stands for (-1: a name the table lacks).
     QHash<QByteArray, int> m_codes;
 };
 
